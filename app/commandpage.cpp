@@ -1,0 +1,193 @@
+#include "commandpage.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "commandhost.h"
+#include "transaction.h"
+
+namespace q3l {
+
+namespace {
+QLineEdit *makeReadOnly(QWidget *parent, const QString &name)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setReadOnly(true);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, kSkyBlue);
+    edit->setPalette(palette);
+    return edit;
+}
+} // namespace
+
+QString replyAsciiText(const std::uint8_t *reply, int count)
+{
+    int first = -1;
+    for (int i = 0; i < count; ++i) {
+        if (reply[i] > 0x20 && reply[i] < 0x80) {
+            first = i;
+            break;
+        }
+    }
+    if (first < 0)
+        return QString();
+    QByteArray bytes;
+    for (int i = first; i < count && reply[i] != 0; ++i)
+        bytes.append(static_cast<char>(reply[i]));
+    return QString::fromLatin1(bytes);
+}
+
+CommandPage::CommandPage(CommandHost &host, QWidget *parent)
+    : Page(QStringLiteral("tsCommand"), parent)
+    , m_host(host)
+{
+    auto *outer = new QVBoxLayout(content());
+    auto *gbCommand = new QGroupBox(QStringLiteral("Command test"), content());
+    gbCommand->setObjectName(QStringLiteral("gbCommand"));
+    outer->addWidget(gbCommand);
+    outer->addStretch(1);
+
+    auto *grid = new QGridLayout(gbCommand);
+    edCommandSend = makeEdit(gbCommand, QStringLiteral("edCommandSend"), QStringLiteral("0001"), 4);
+    edCommandSendData = makeEdit(gbCommand, QStringLiteral("edCommandSendData"), QString(), 512);
+    auto *btnSendCommand = new QPushButton(QStringLiteral("Send command"), gbCommand);
+    btnSendCommand->setObjectName(QStringLiteral("btnSendCommand"));
+    edCommandTX = makeReadOnly(gbCommand, QStringLiteral("edCommandTX"));
+    edCommandRecv = makeReadOnly(gbCommand, QStringLiteral("edCommandRecv"));
+    edRecvAsc = makeReadOnly(gbCommand, QStringLiteral("edRecvAsc"));
+
+    auto *sendRow = new QHBoxLayout;
+    sendRow->addWidget(edCommandSend);
+    sendRow->addWidget(edCommandSendData, 1);
+    sendRow->addWidget(btnSendCommand);
+    grid->addWidget(makeLabel(gbCommand, QStringLiteral("lblCommandSend"), QStringLiteral("Send command(Hex):")), 0, 0);
+    grid->addLayout(sendRow, 0, 1);
+    grid->addWidget(makeLabel(gbCommand, QStringLiteral("lblCommandTX"), QStringLiteral("Transmit data(Hex):")), 1, 0);
+    grid->addWidget(edCommandTX, 1, 1);
+    grid->addWidget(makeLabel(gbCommand, QStringLiteral("lblCommandRX"), QStringLiteral("Receive data(Hex):")), 2, 0);
+    grid->addWidget(edCommandRecv, 2, 1);
+    grid->addWidget(makeLabel(gbCommand, QStringLiteral("lblRecvAsc"), QStringLiteral("ASCII Data :")), 3, 0);
+    grid->addWidget(edRecvAsc, 3, 1);
+
+    // Addressing and CRC for every command of the program.
+    rbCmdID = new QRadioButton(QStringLiteral("ID:"), gbCommand);
+    rbCmdID->setObjectName(QStringLiteral("rbCmdID"));
+    rbCmdSN = new QRadioButton(QStringLiteral("SN:"), gbCommand);
+    rbCmdSN->setObjectName(QStringLiteral("rbCmdSN"));
+    // Both may be unchecked (unaddressed), so the exclusion is done by hand.
+    connect(rbCmdID, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            rbCmdSN->setChecked(false);
+    });
+    connect(rbCmdSN, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            rbCmdID->setChecked(false);
+    });
+    rbCmdID->setAutoExclusive(false);
+    rbCmdSN->setAutoExclusive(false);
+    edCmdID = makeEdit(gbCommand, QStringLiteral("edCmdID"), QStringLiteral("0001"), 4);
+    limitTyping(edCmdID, 4, true);
+    edCmdSN = makeEdit(gbCommand, QStringLiteral("edCmdSN"), QStringLiteral("23550001"), 8);
+    limitTyping(edCmdSN, 8, true);
+    chkCmdCRC = new QCheckBox(QStringLiteral("CRC"), gbCommand);
+    chkCmdCRC->setObjectName(QStringLiteral("chkCmdCRC"));
+    auto *button3 = new QPushButton(QStringLiteral("X"), gbCommand);
+    button3->setObjectName(QStringLiteral("Button3"));
+    button3->setMaximumWidth(button3->fontMetrics().horizontalAdvance(QStringLiteral("XX")) + 20);
+
+    auto *addressRow = new QHBoxLayout;
+    addressRow->addWidget(rbCmdID);
+    addressRow->addWidget(edCmdID);
+    addressRow->addSpacing(12);
+    addressRow->addWidget(rbCmdSN);
+    addressRow->addWidget(edCmdSN);
+    addressRow->addSpacing(12);
+    addressRow->addWidget(chkCmdCRC);
+    addressRow->addWidget(button3);
+    addressRow->addStretch(1);
+    grid->addLayout(addressRow, 4, 1);
+
+    connect(btnSendCommand, &QPushButton::clicked, this, [this] { btnSendCommandClick(); });
+    connect(button3, &QPushButton::clicked, this, &CommandPage::Button3Click);
+}
+
+std::optional<Addressing> CommandPage::addressing(FieldError *error) const
+{
+    Addressing a;
+    a.crc = chkCmdCRC->isChecked();
+    if (rbCmdID->isChecked()) {
+        const auto id = parseDecimal(edCmdID->text(), 0, 65535);
+        if (!id) {
+            if (error)
+                *error = FieldError{fieldCaption(rbCmdID->text()), edCmdID->text(), m_host.Text(TextExpectDecimal).arg(0).arg(65535)};
+            return std::nullopt;
+        }
+        a.mode = AddressMode::ById;
+        a.deviceId = static_cast<std::uint16_t>(*id);
+    } else if (rbCmdSN->isChecked()) {
+        const auto serial = parseHexNumber(edCmdSN->text(), 0xFFFFFFFFULL);
+        if (!serial) {
+            if (error)
+                *error = FieldError{fieldCaption(rbCmdSN->text()), edCmdSN->text(), m_host.Text(TextExpectHexNumber).arg(8)};
+            return std::nullopt;
+        }
+        a.mode = AddressMode::BySerial;
+        a.serial = static_cast<std::uint32_t>(*serial);
+    }
+    return a;
+}
+
+void CommandPage::setAddressTexts(const QString &id, const QString &serial)
+{
+    edCmdID->setText(id);
+    edCmdSN->setText(serial);
+}
+
+void CommandPage::Button3Click()
+{
+    rbCmdID->setChecked(false);
+    rbCmdSN->setChecked(false);
+    chkCmdCRC->setChecked(false);
+}
+
+QCoro::Task<> CommandPage::btnSendCommandClick()
+{
+    edCommandTX->clear();
+    edCommandRecv->clear();
+    edRecvAsc->clear();
+    // Refuse text that is not hex before anything is sent.
+    if (!parseHexCommand(edCommandSend->text())) {
+        m_host.RefuseInput(FieldError{fieldCaption(m_host.Text(847)), edCommandSend->text(), m_host.Text(TextExpectHexNumber).arg(4)});
+        co_return;
+    }
+    if (!parseHexPayload(edCommandSendData->text())) {
+        m_host.RefuseInput(FieldError{fieldCaption(m_host.Text(847)) + QStringLiteral(" - ") + m_host.Text(TextDataField), edCommandSendData->text(),
+            m_host.Text(TextExpectHexText)});
+        co_return;
+    }
+    if (!co_await m_host.BeginCommand()) {
+        m_host.ReportOpenError();
+        co_return;
+    }
+    co_await pauseMs(100);
+    Transaction &t = m_host.transaction();
+    if (!co_await t.SendHexCommand(edCommandSend->text(), edCommandSendData->text())) {
+        m_host.CommandFailed();
+        co_return;
+    }
+    edCommandTX->setText(t.TxHexText);
+    edCommandRecv->setText(t.RxHexText);
+    edRecvAsc->setText(replyAsciiText(t.ReplyBuffer(), t.ReplyCount()));
+    m_host.CommandSucceeded();
+}
+
+} // namespace q3l

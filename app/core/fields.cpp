@@ -1,0 +1,33 @@
+#include "fields.h"
+
+#include <QRegularExpression>
+
+namespace q3l {
+
+std::optional<qint64> parseDecimal(const QString &text, qint64 min, qint64 max)
+{
+    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]{1,18}$"));
+    const QString trimmed = text.trimmed();
+    if (!decimal.match(trimmed).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = trimmed.toLongLong(&ok, 10);
+    if (!ok || value < min || value > max)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<quint64> parseHexNumber(const QString &text, quint64 max)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{1,16}$"));
+    const QString trimmed = text.trimmed();
+    if (!hex.match(trimmed).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const quint64 value = trimmed.toULongLong(&ok, 16);
+    if (!ok || value > max)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace q3l

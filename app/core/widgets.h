@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QString>
+#include <QWidget>
+
+class QGroupBox;
+class QTabWidget;
+
+namespace q3l {
+
+// The round activity indicator of the status panel.
+class ShapeIndicator : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ShapeIndicator(QWidget *parent = nullptr);
+    void setColor(const QColor &color);
+    QColor color() const { return m_color; }
+    QSize sizeHint() const override { return {18, 18}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_color = Qt::red;
+};
+
+// A page of a page control: scrolls when a language needs more room than the window has.
+class Page : public QScrollArea
+{
+    Q_OBJECT
+public:
+    Page(const QString &name, QWidget *parent = nullptr);
+    QWidget *content() const { return m_content; }
+
+private:
+    QWidget *m_content;
+};
+
+// Limits what the user can type to n characters without cutting text the program writes
+// (a reader may report a value wider than the box's typing limit).
+void limitTyping(QLineEdit *edit, int maxChars, bool upperCase = false);
+
+QLineEdit *makeEdit(QWidget *parent, const QString &name, const QString &text, int maxChars);
+QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text);
+
+// The caption of a control as the user sees it, without accelerator marks or a trailing colon.
+QString fieldCaption(const QString &text);
+
+// Shows or hides a page (its tab, kept in its place) or any other widget.
+void setShown(QWidget *widget, bool shown);
+bool isShown(const QWidget *widget);
+QTabWidget *owningTabWidget(const QWidget *page);
+
+inline const QColor kSkyBlue = QColor(0xA6, 0xCA, 0xF0);
+
+} // namespace q3l

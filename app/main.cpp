@@ -1,0 +1,70 @@
+// Q3L Tools: configure, test and service Q3L card readers.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <QCoroTimer>
+
+#include <cstdio>
+
+#include "commandpage.h"
+#include "mainwindow.h"
+
+namespace {
+
+// The headless demonstration: connect, send the identity request from the console page,
+// save a picture of the window and quit.
+QCoro::Task<> runDemoScript(q3l::TfrmModule *window, QString shotPath)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+    co_await window->btnConnectClick();
+    window->findChild<QTabWidget *>(QStringLiteral("pcMain"))->setCurrentWidget(window->commandPage());
+    co_await window->commandPage()->btnSendCommandClick();
+    co_await QCoro::sleepFor(std::chrono::milliseconds(200));
+    window->grab().save(shotPath);
+    std::printf("screenshot: %s\nstatus: %s\n", qPrintable(QDir(shotPath).absolutePath()), qPrintable(window->statusText()));
+    std::fflush(stdout);
+    window->close();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Q3L Tools"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Configure, test and service Q3L card readers."));
+    parser.addHelpOption();
+    QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Try the tool on a simulated reader at 127.0.0.1:<port>; settings go to a separate file."), QStringLiteral("port"));
+    QCommandLineOption settings(QStringLiteral("settings"), QStringLiteral("Keep settings in this INI file."), QStringLiteral("file"));
+    QCommandLineOption shot(QStringLiteral("screenshot"), QStringLiteral("Connect, send the identity request, save a picture of the window and quit."), QStringLiteral("png"));
+    QCommandLineOption mute(QStringLiteral("mute"), QStringLiteral("No beeps."));
+    parser.addOptions({demo, settings, shot, mute});
+    parser.process(app);
+
+    q3l::WindowOptions options;
+    options.settingsPath = parser.value(settings);
+    options.muted = parser.isSet(mute);
+    if (parser.isSet(demo) && options.settingsPath.isEmpty()) {
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+        options.settingsPath = QDir(dir).filePath(QStringLiteral("q3l-tools-demo.ini"));
+    }
+    q3l::TfrmModule window(options);
+    if (parser.isSet(demo)) {
+        window.findChild<QLineEdit *>(QStringLiteral("edIP"))->setText(QStringLiteral("127.0.0.1"));
+        window.findChild<QLineEdit *>(QStringLiteral("edPort"))->setText(parser.value(demo));
+        auto *pcPort = window.findChild<QTabWidget *>(QStringLiteral("pcPort"));
+        pcPort->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("tsNet")));
+    }
+    window.show();
+    if (parser.isSet(shot))
+        runDemoScript(&window, parser.value(shot));
+    return app.exec();
+}

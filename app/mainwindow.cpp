@@ -1,0 +1,762 @@
+#include "mainwindow.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "commandpage.h"
+#include "commonpage.h"
+#include "identity.h"
+#include "readerpage.h"
+#include "texttable.h"
+#include "widgets.h"
+
+namespace q3l {
+
+namespace {
+
+const QColor kIndicatorRed(0xFF, 0x00, 0x00);
+const QColor kIndicatorYellow(0xFF, 0xFF, 0x00);
+constexpr int kCommandExtraHeight = 725 - 660;
+
+QLabel *makePanel(QWidget *parent, const QString &name, const QColor &background, const QColor &foreground)
+{
+    auto *panel = new QLabel(parent);
+    panel->setObjectName(name);
+    panel->setAutoFillBackground(true);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, foreground);
+    panel->setPalette(palette);
+    panel->setFixedHeight(panel->fontMetrics().height() + 10);
+    // Long texts must not widen the window.
+    panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    panel->setMinimumWidth(40);
+    return panel;
+}
+
+QGroupBox *makeGroup(QWidget *parent, const QString &name, const QString &title)
+{
+    auto *group = new QGroupBox(title, parent);
+    group->setObjectName(name);
+    new QVBoxLayout(group);
+    return group;
+}
+
+// A page that later work fills; it carries the named groups the visibility rules use.
+Page *makePlaceholderPage(const QString &name, const QStringList &groups = {})
+{
+    auto *page = new Page(name);
+    auto *layout = new QVBoxLayout(page->content());
+    for (const QString &group : groups)
+        layout->addWidget(makeGroup(page->content(), group, QString()));
+    layout->addStretch(1);
+    return page;
+}
+
+} // namespace
+
+TfrmModule::TfrmModule(const WindowOptions &options, QWidget *parent)
+    : QMainWindow(parent)
+    , m_settings(options.settingsPath)
+    , m_link(this)
+    , m_transaction(&m_link)
+{
+    setObjectName(QStringLiteral("frmModule"));
+    m_beeper.setMuted(options.muted);
+    m_transaction.crcErrorText = [this] { return Text(97); };
+    setWindowTitle(QStringLiteral("Q3L Tools"));
+
+    buildMenu();
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("pnMain"));
+    setCentralWidget(central);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    buildTop(central);
+    buildPages();
+    layout->addWidget(pcMain, 1);
+
+    gbTXRX = new QGroupBox(central);
+    gbTXRX->setObjectName(QStringLiteral("gbTXRX"));
+    auto *traffic = new QGridLayout(gbTXRX);
+    traffic->setContentsMargins(4, 2, 4, 2);
+    edCmdTX = new QLineEdit(gbTXRX);
+    edCmdTX->setObjectName(QStringLiteral("edCmdTX"));
+    edCmdRX = new QLineEdit(gbTXRX);
+    edCmdRX->setObjectName(QStringLiteral("edCmdRX"));
+    for (QLineEdit *edit : {edCmdTX, edCmdRX}) {
+        edit->setReadOnly(true);
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, kSkyBlue);
+        edit->setPalette(palette);
+    }
+    traffic->addWidget(new QLabel(QStringLiteral("TX :"), gbTXRX), 0, 0);
+    traffic->addWidget(edCmdTX, 0, 1);
+    traffic->addWidget(new QLabel(QStringLiteral("RX :"), gbTXRX), 1, 0);
+    traffic->addWidget(edCmdRX, 1, 1);
+    gbTXRX->setFixedHeight(kCommandExtraHeight - 4);
+    gbTXRX->setVisible(false);
+    layout->addWidget(gbTXRX);
+    connect(&m_transaction, &Transaction::txTextChanged, edCmdTX, &QLineEdit::setText);
+    connect(&m_transaction, &Transaction::rxTextChanged, edCmdRX, &QLineEdit::setText);
+
+    tmrBusy = new QTimer(this);
+    tmrBusy->setObjectName(QStringLiteral("tmrBusy"));
+    tmrBusy->setInterval(200);
+    connect(tmrBusy, &QTimer::timeout, this, [this] {
+        // Blinks red and yellow at 2.5 Hz while a command runs.
+        if (m_busyTag == 1) {
+            m_busyTag = 0;
+            shComm->setColor(kIndicatorYellow);
+        } else {
+            m_busyTag = 1;
+            shComm->setColor(kIndicatorRed);
+        }
+    });
+
+    FormCreate();
+    applyWindowSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TfrmModule::~TfrmModule()
+{
+    m_link.close();
+}
+
+void TfrmModule::buildMenu()
+{
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuLanguage = mnuFile->addMenu(QStringLiteral("&Language"));
+    mnuLanguage->setObjectName(QStringLiteral("mnuLanguage"));
+    auto *group = new QActionGroup(this);
+    group->setExclusive(true);
+    mnuEnglish = mnuLanguage->addAction(QStringLiteral("&English"));
+    mnuEnglish->setObjectName(QStringLiteral("mnuEnglish"));
+    mnuSimplified = mnuLanguage->addAction(QStringLiteral("&Simplified chinese"));
+    mnuSimplified->setObjectName(QStringLiteral("mnuSimplified"));
+    mnuTraditional = mnuLanguage->addAction(QStringLiteral("&Traditional chinese"));
+    mnuTraditional->setObjectName(QStringLiteral("mnuTraditional"));
+    for (QAction *action : {mnuEnglish, mnuSimplified, mnuTraditional}) {
+        action->setCheckable(true);
+        group->addAction(action);
+    }
+    connect(mnuEnglish, &QAction::triggered, this, [this] { setLanguage(English); });
+    connect(mnuSimplified, &QAction::triggered, this, [this] { setLanguage(SimplifiedChinese); });
+    connect(mnuTraditional, &QAction::triggered, this, [this] { setLanguage(TraditionalChinese); });
+    mnuCommand = mnuFile->addAction(QStringLiteral("&Command"));
+    mnuCommand->setObjectName(QStringLiteral("mnuCommand"));
+    connect(mnuCommand, &QAction::triggered, this, &TfrmModule::mnuCommandClick);
+    mnuFile->addSeparator();
+    mnuExit = mnuFile->addAction(QStringLiteral("E&xit"));
+    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+}
+
+void TfrmModule::buildTop(QWidget *parent)
+{
+    auto *top = new QHBoxLayout;
+    top->setSpacing(6);
+    static_cast<QVBoxLayout *>(parent->layout())->addLayout(top);
+
+    // Link settings: serial port or TCP.
+    pcPort = new QTabWidget(parent);
+    pcPort->setObjectName(QStringLiteral("pcPort"));
+    tsCom = new QWidget;
+    tsCom->setObjectName(QStringLiteral("tsCom"));
+    auto *com = new QGridLayout(tsCom);
+    com->setContentsMargins(4, 4, 4, 4);
+    cmbPort = new QComboBox(tsCom);
+    cmbPort->setObjectName(QStringLiteral("cmbPort"));
+    cmbPort->setEditable(true);
+    cmbPort->setMinimumContentsLength(10);
+    cmbBaudrate = new QComboBox(tsCom);
+    cmbBaudrate->setObjectName(QStringLiteral("cmbBaudrate"));
+    cmbBaudrate->setEditable(true);
+    cmbBaudrate->addItems({QStringLiteral("9600,n,8,1"), QStringLiteral("19200,e,8,1"), QStringLiteral("38400,n,8,1"), QStringLiteral("115200,n,8,1")});
+    cmbBaudrate->setCurrentIndex(1);
+    auto *btnComLoad = new QPushButton(QStringLiteral("R"), tsCom);
+    btnComLoad->setObjectName(QStringLiteral("btnComLoad"));
+    auto *btnSpeedChange = new QPushButton(QStringLiteral("C"), tsCom);
+    btnSpeedChange->setObjectName(QStringLiteral("btnSpeedChange"));
+    for (QPushButton *small : {btnComLoad, btnSpeedChange})
+        small->setFixedWidth(small->fontMetrics().horizontalAdvance(QStringLiteral("WW")) + 8);
+    com->addWidget(makeLabel(tsCom, QStringLiteral("lblPort"), QStringLiteral("Port:")), 0, 0);
+    com->addWidget(cmbPort, 0, 1);
+    com->addWidget(btnComLoad, 0, 2);
+    com->addWidget(makeLabel(tsCom, QStringLiteral("lblSpeed"), QStringLiteral("Speed:")), 1, 0);
+    com->addWidget(cmbBaudrate, 1, 1);
+    com->addWidget(btnSpeedChange, 1, 2);
+    connect(btnComLoad, &QPushButton::clicked, this, &TfrmModule::LoadPortList);
+    connect(btnSpeedChange, &QPushButton::clicked, this, &TfrmModule::btnSpeedChangeClick);
+
+    tsNet = new QWidget;
+    tsNet->setObjectName(QStringLiteral("tsNet"));
+    auto *net = new QGridLayout(tsNet);
+    net->setContentsMargins(4, 4, 4, 4);
+    edIP = makeEdit(tsNet, QStringLiteral("edIP"), QStringLiteral("192.168.3.7"), 15);
+    edPort = makeEdit(tsNet, QStringLiteral("edPort"), QStringLiteral("8887"), 5);
+    net->addWidget(makeLabel(tsNet, QStringLiteral("lblIP"), QStringLiteral("IP:")), 0, 0);
+    net->addWidget(edIP, 0, 1);
+    net->addWidget(makeLabel(tsNet, QStringLiteral("lblNetPort"), QStringLiteral("Port:")), 1, 0);
+    net->addWidget(edPort, 1, 1);
+    pcPort->addTab(tsCom, QStringLiteral("COM"));
+    pcPort->addTab(tsNet, QStringLiteral("NET"));
+    pcPort->setFixedWidth(250);
+    top->addWidget(pcPort);
+
+    // Status, connect and identity.
+    auto *right = new QGridLayout;
+    right->setSpacing(4);
+    pnMsg = makePanel(parent, QStringLiteral("pnMsg"), kSkyBlue, Qt::black);
+    pnMsg->setIndent(28);
+    pnMsg->setWordWrap(true);
+    pnMsg->setFixedHeight(pnMsg->fontMetrics().height() * 2 + 10);
+    auto *msgLayout = new QHBoxLayout(pnMsg);
+    msgLayout->setContentsMargins(5, 0, 0, 0);
+    shComm = new ShapeIndicator(pnMsg);
+    msgLayout->addWidget(shComm, 0, Qt::AlignVCenter);
+    msgLayout->addStretch(1);
+    pnMsg->setText(QStringLiteral("Start connect device"));
+    pnComm = makePanel(parent, QStringLiteral("pnComm"), Qt::red, Qt::yellow);
+    pnComm->setFixedWidth(90);
+    pnComm->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    btnConnect = new QPushButton(QStringLiteral("Connect device"), parent);
+    btnConnect->setObjectName(QStringLiteral("btnConnect"));
+    QFont bold = btnConnect->font();
+    bold.setBold(true);
+    btnConnect->setFont(bold);
+    btnConnect->setDefault(true);
+    btnConnect->setAutoDefault(true);
+    connect(btnConnect, &QPushButton::clicked, this, [this] { btnConnectClick(); });
+    const QColor highlight = palette().color(QPalette::Highlight);
+    pnModel = makePanel(parent, QStringLiteral("pnModel"), highlight, Qt::yellow);
+    pnVER = makePanel(parent, QStringLiteral("pnVER"), highlight, Qt::yellow);
+    pnPidCid = makePanel(parent, QStringLiteral("pnPidCid"), highlight, Qt::yellow);
+    pnPidCid->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    pnPidCid->setFixedWidth(pnPidCid->fontMetrics().horizontalAdvance(QStringLiteral("PID/CID:00000000")) + 16);
+    right->addWidget(pnMsg, 0, 0, 1, 2);
+    right->addWidget(pnComm, 0, 2);
+    right->addWidget(btnConnect, 1, 0);
+    right->addWidget(pnModel, 1, 1, 1, 2);
+    right->addWidget(pnVER, 2, 0, 1, 2);
+    right->addWidget(pnPidCid, 2, 2);
+    right->setColumnStretch(0, 2);
+    right->setColumnStretch(1, 3);
+    top->addLayout(right, 1);
+}
+
+void TfrmModule::buildPages()
+{
+    pcMain = new QTabWidget(centralWidget());
+    pcMain->setObjectName(QStringLiteral("pcMain"));
+    pcMain->setUsesScrollButtons(true);
+    m_commonPage = new CommonPage(*this);
+    m_readerPage = new ReaderPage(*this);
+    m_commandPage = new CommandPage(*this);
+
+    auto *tsM1 = new Page(QStringLiteral("tsM1"));
+    auto *m1Layout = new QVBoxLayout(tsM1->content());
+    auto *pcM1 = new QTabWidget(tsM1->content());
+    pcM1->setObjectName(QStringLiteral("pcM1"));
+    for (const auto &[name, caption] : {std::pair{"tsMifare", "Mifare"}, std::pair{"tsCPU", "CPU Card"}, std::pair{"tsAPDU", "APDU"},
+             std::pair{"tsDesfire", "Desfire"}}) {
+        auto *inner = new QWidget;
+        inner->setObjectName(QString::fromLatin1(name));
+        pcM1->addTab(inner, QString::fromLatin1(caption));
+    }
+    m1Layout->addWidget(pcM1);
+
+    auto *tsMessage = new Page(QStringLiteral("tsMessage"));
+    auto *messageLayout = new QVBoxLayout(tsMessage->content());
+    auto *pcMessage = new QTabWidget(tsMessage->content());
+    pcMessage->setObjectName(QStringLiteral("pcMessage"));
+    for (const auto &[name, caption] : {std::pair{"tsMessageTitle", "Title"}, std::pair{"tsMessageShow", "Message"},
+             std::pair{"tsMessageStatus", "Status"}, std::pair{"tsMessageAction", "Action"}}) {
+        auto *inner = new QWidget;
+        inner->setObjectName(QString::fromLatin1(name));
+        pcMessage->addTab(inner, QString::fromLatin1(caption));
+    }
+    messageLayout->addWidget(pcMessage);
+
+    auto *tsFirmware = new Page(QStringLiteral("tsFirmware"));
+    auto *firmwareLayout = new QVBoxLayout(tsFirmware->content());
+    auto *gbFirmware = new QGroupBox(QStringLiteral("Firmware upgrade"), tsFirmware->content());
+    gbFirmware->setObjectName(QStringLiteral("gbFirmware"));
+    auto *fwLayout = new QGridLayout(gbFirmware);
+    auto *pnFile = makePanel(gbFirmware, QStringLiteral("pnFile"), palette().color(QPalette::Base), Qt::black);
+    chkHiSpeed = new QCheckBox(QStringLiteral("Hi Speed"), gbFirmware);
+    chkHiSpeed->setObjectName(QStringLiteral("chkHiSpeed"));
+    auto *panel1 = makePanel(gbFirmware, QStringLiteral("Panel1"), palette().color(QPalette::Window), Qt::black);
+    panel1->setText(QStringLiteral("Program"));
+    panel1->installEventFilter(this);
+    auto *pbProgram = new QProgressBar(gbFirmware);
+    pbProgram->setObjectName(QStringLiteral("pbProgram"));
+    pbProgram->installEventFilter(this);
+    fwLayout->addWidget(pnFile, 0, 0, 1, 2);
+    fwLayout->addWidget(chkHiSpeed, 1, 0);
+    fwLayout->addWidget(panel1, 2, 0);
+    fwLayout->addWidget(pbProgram, 2, 1);
+    firmwareLayout->addWidget(gbFirmware);
+    firmwareLayout->addWidget(makeGroup(tsFirmware->content(), QStringLiteral("gbFontDownload"), QStringLiteral("Font upload")));
+    firmwareLayout->addStretch(1);
+
+    pcMain->addTab(m_commonPage, QStringLiteral("Common"));
+    pcMain->addTab(m_readerPage, QStringLiteral("Action"));
+    pcMain->addTab(makePlaceholderPage(QStringLiteral("tsDIDO")), QStringLiteral("DI/DO"));
+    pcMain->addTab(makePlaceholderPage(QStringLiteral("tsKeyLcd"), {QStringLiteral("gbKeypad"), QStringLiteral("gbDisplay")}), QStringLiteral("KEY/LCD"));
+    pcMain->addTab(tsMessage, QStringLiteral("Message"));
+    pcMain->addTab(tsM1, QStringLiteral("M1/CPU"));
+    pcMain->addTab(makePlaceholderPage(QStringLiteral("tsUHF")), QStringLiteral("UHF"));
+    pcMain->addTab(makePlaceholderPage(QStringLiteral("tsNReader")), QStringLiteral("NFC Phone"));
+    pcMain->addTab(makePlaceholderPage(QStringLiteral("tsWie"), {QStringLiteral("gbWieID"), QStringLiteral("gbWieCard")}), QStringLiteral("WIEGAND"));
+    pcMain->addTab(makePlaceholderPage(QStringLiteral("tsExciter")), QStringLiteral("EXCITER"));
+    pcMain->addTab(makePlaceholderPage(QStringLiteral("tsElevator")), QStringLiteral("ELEVATOR"));
+    pcMain->addTab(makePlaceholderPage(QStringLiteral("tsComm")), QStringLiteral("COMM"));
+    pcMain->addTab(tsFirmware, QStringLiteral("Firmware upgrade"));
+    pcMain->addTab(m_commandPage, QStringLiteral("Command test"));
+    pcMain->addTab(makePlaceholderPage(QStringLiteral("tsSIDCard")), QStringLiteral("SID Card"));
+}
+
+void TfrmModule::FormCreate()
+{
+    if (auto *tsAPDU = findChild<QWidget *>(QStringLiteral("tsAPDU")))
+        setShown(tsAPDU, false);
+    if (auto *tsDesfire = findChild<QWidget *>(QStringLiteral("tsDesfire")))
+        setShown(tsDesfire, false);
+    m_transaction.ErrorDetail.clear();
+    m_identity.LastModelCode = 0;
+    m_identity.DeviceSerial = 0;
+    m_identity.DeviceIoCount = 16;
+
+    m_settings.load();
+    LoadPortList();
+    edIP->setText(m_settings.NetIP);
+    edPort->setText(m_settings.NetPort);
+    if (auto *pnFile = findChild<QLabel *>(QStringLiteral("pnFile")))
+        pnFile->setText(m_settings.FirmwareFileName);
+    if (m_settings.LinkType != 0) {
+        pcPort->setCurrentWidget(tsNet);
+        m_useTcp = true;
+    } else {
+        pcPort->setCurrentWidget(tsCom);
+        m_useTcp = false;
+    }
+    pcMain->setCurrentIndex(0);
+}
+
+void TfrmModule::LoadPortList()
+{
+    cmbPort->clear();
+    cmbPort->addItems(availablePortNames());
+    cmbPort->setCurrentIndex(0);
+    // The last port stays shown even when the system does not list it.
+    cmbPort->setCurrentText(m_settings.ComPortName);
+    cmbBaudrate->setCurrentText(m_settings.ComBaudRate);
+}
+
+void TfrmModule::btnSpeedChangeClick()
+{
+    // 19200 -> 115200 -> 9600, anything else -> 19200; no device traffic.
+    const int index = cmbBaudrate->currentIndex();
+    const QString text = cmbBaudrate->currentText();
+    const bool listed = index >= 0 && cmbBaudrate->itemText(index) == text;
+    if (listed && index == 1)
+        cmbBaudrate->setCurrentIndex(3);
+    else if (listed && index == 3)
+        cmbBaudrate->setCurrentIndex(0);
+    else
+        cmbBaudrate->setCurrentIndex(1);
+}
+
+void TfrmModule::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        FormShow();
+    }
+}
+
+QString TfrmModule::Text(int id) const
+{
+    return TextTable::instance().text(id, m_settings.LanguageIndex);
+}
+
+void TfrmModule::ApplyLanguageFont()
+{
+    const QStringList families = QFontDatabase::families();
+    QFont font;
+    switch (m_settings.LanguageIndex) {
+    case SimplifiedChinese:
+        font = QFont(families.contains(QStringLiteral("宋体")) ? QStringLiteral("宋体") : QStringLiteral("Noto Sans CJK SC"), 12);
+        break;
+    case TraditionalChinese:
+        font = QFont(families.contains(QStringLiteral("細明體")) ? QStringLiteral("細明體") : QStringLiteral("Noto Sans CJK TC"), 12);
+        break;
+    default:
+        if (families.contains(QStringLiteral("MS Sans Serif"))) {
+            font = QFont(QStringLiteral("MS Sans Serif"), 10);
+        } else {
+            font = QFont(QStringLiteral("Sans Serif"), 10);
+            font.setStyleHint(QFont::SansSerif);
+        }
+        break;
+    }
+    font.setPointSize(m_settings.LanguageIndex == English ? 10 : 12);
+    // The platform's fonts run larger than the bitmap fonts the layout was drawn with.
+#ifndef Q_OS_WIN
+    font.setPointSizeF(font.pointSizeF() * 0.82);
+#endif
+    setFont(font);
+    QFont bold = font;
+    bold.setBold(true);
+    btnConnect->setFont(bold);
+}
+
+void TfrmModule::applyCaption(QObject *control, const QString &caption)
+{
+    if (auto *widget = qobject_cast<QWidget *>(control)) {
+        if (QTabWidget *tabs = owningTabWidget(widget)) {
+            tabs->setTabText(tabs->indexOf(widget), caption);
+            return;
+        }
+    }
+    if (auto *button = qobject_cast<QAbstractButton *>(control))
+        button->setText(caption);
+    else if (auto *label = qobject_cast<QLabel *>(control))
+        label->setText(caption);
+    else if (auto *group = qobject_cast<QGroupBox *>(control))
+        group->setTitle(caption);
+    else if (auto *action = qobject_cast<QAction *>(control))
+        action->setText(caption);
+    else if (auto *menu = qobject_cast<QMenu *>(control))
+        menu->setTitle(caption);
+}
+
+void TfrmModule::FormShow()
+{
+    ApplyLanguageFont();
+    mnuEnglish->setChecked(m_settings.LanguageIndex == English);
+    mnuSimplified->setChecked(m_settings.LanguageIndex == SimplifiedChinese);
+    mnuTraditional->setChecked(m_settings.LanguageIndex == TraditionalChinese);
+
+    // Serial numbers are only shown and read here.
+    if (auto *gbFactory = findChild<QGroupBox *>(QStringLiteral("gbFactory")))
+        gbFactory->setTitle(Text(634));
+    for (const char *name : {"btnSetSN", "chkSnInc", "chkSetSNRead"}) {
+        if (auto *w = findChild<QWidget *>(QString::fromLatin1(name)))
+            w->setVisible(false);
+    }
+    for (const char *name : {"edSnSet", "edPidCidSet"}) {
+        if (auto *edit = findChild<QLineEdit *>(QString::fromLatin1(name))) {
+            edit->setReadOnly(true);
+            QPalette palette = edit->palette();
+            palette.setColor(QPalette::Base, kSkyBlue);
+            edit->setPalette(palette);
+        }
+    }
+
+    setWindowTitle(Text(82));
+    mnuLanguage->setTitle(Text(109));
+    mnuFile->setTitle(Text(112));
+    mnuCommand->setText(Text(115));
+    mnuExit->setText(Text(124));
+    // Each language is offered in its own script.
+    const TextTable &table = TextTable::instance();
+    mnuEnglish->setText(table.text(127, English));
+    mnuSimplified->setText(table.text(127, SimplifiedChinese));
+    mnuTraditional->setText(table.text(127, TraditionalChinese));
+
+    for (const CaptionAssignment &row : captionAssignments()) {
+        QObject *control = findChild<QObject *>(row.control);
+        if (control)
+            applyCaption(control, Text(row.id) + row.suffix);
+    }
+    setStatus(Text(94));
+    applyWindowSize();
+}
+
+void TfrmModule::setLanguage(int index)
+{
+    m_settings.LanguageIndex = index;
+    m_settings.LanguageName = languageName(index);
+    m_settings.saveLanguageFlag();
+    FormShow();
+}
+
+void TfrmModule::setStatus(const QString &text)
+{
+    pnMsg->setText(text);
+    pnMsg->setToolTip(text);
+    emit statusChanged(text);
+}
+
+QString TfrmModule::statusText() const
+{
+    return pnMsg->text();
+}
+
+QColor TfrmModule::indicatorColor() const
+{
+    return shComm->color();
+}
+
+void TfrmModule::SetBusy(bool busy)
+{
+    m_busy = busy;
+    if (busy) {
+        tmrBusy->start();
+        setEnabled(false);
+    } else {
+        setEnabled(true);
+        tmrBusy->stop();
+    }
+}
+
+QCoro::Task<bool> TfrmModule::BeginCommand()
+{
+    m_refusal.reset();
+    m_openReason.clear();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SetBusy(true);
+    setStatus(Text(577));
+
+    FieldError error;
+    const auto addressing = m_commandPage->addressing(&error);
+    if (!addressing) {
+        m_refusal = error;
+        co_return false;
+    }
+    m_transaction.addressing = *addressing;
+
+    LinkSettings link;
+    if (pcPort->currentWidget() == tsCom) {
+        m_useTcp = false;
+        m_settings.ComPortName = cmbPort->currentText();
+        m_settings.ComBaudRate = cmbBaudrate->currentText();
+        chkHiSpeed->setVisible(true);
+    } else {
+        m_useTcp = true;
+        m_settings.NetIP = edIP->text();
+        m_settings.NetPort = edPort->text();
+        chkHiSpeed->setVisible(false);
+    }
+    link.useTcp = m_useTcp;
+    link.comPortName = m_settings.ComPortName;
+    link.comBaudRate = m_settings.ComBaudRate;
+    link.netIp = m_settings.NetIP;
+    link.netPort = m_settings.NetPort;
+    if (m_closePending)
+        co_return false;
+    const bool opened = co_await m_link.open(link);
+    if (!opened)
+        m_openReason = m_link.openError();
+    co_return opened;
+}
+
+void TfrmModule::finishCommand()
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    setEnabled(true);
+    if (m_closePending)
+        QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TfrmModule::ReportOpenError()
+{
+    SetBusy(false);
+    shComm->setColor(kIndicatorRed);
+    if (m_refusal) {
+        const FieldError error = *m_refusal;
+        m_refusal.reset();
+        setStatus(Text(TextFieldRefused).arg(error.field, error.value, error.expected));
+    } else if (!m_openReason.isEmpty()) {
+        setStatus(Text(580) + QStringLiteral(" - ") + m_openReason);
+    } else {
+        setStatus(Text(580));
+    }
+    m_beeper.beep(300, 300);
+    finishCommand();
+}
+
+void TfrmModule::CommandSucceeded(const QString &text)
+{
+    setStatus(text.isEmpty() ? Text(586) : text);
+    SetBusy(false);
+    shComm->setColor(kIndicatorYellow);
+    m_beeper.beep(1000, 300);
+    m_link.close();
+    finishCommand();
+}
+
+void TfrmModule::CommandFailed()
+{
+    QString text = Text(589);
+    if (!m_transaction.ErrorDetail.isEmpty())
+        text += QStringLiteral(" - ") + m_transaction.ErrorDetail;
+    setStatus(text);
+    SetBusy(false);
+    shComm->setColor(kIndicatorRed);
+    m_beeper.beep(300, 300);
+    m_link.close();
+    finishCommand();
+    m_transaction.ErrorDetail.clear();
+}
+
+void TfrmModule::RefuseInput(const FieldError &error)
+{
+    setStatus(Text(TextFieldRefused).arg(error.field, error.value, error.expected));
+    shComm->setColor(kIndicatorRed);
+    m_beeper.beep(300, 300);
+}
+
+void TfrmModule::SaveLinkSettings()
+{
+    if (pcPort->currentWidget() == tsCom) {
+        m_useTcp = false;
+        m_settings.LinkType = 0;
+        m_settings.ComPortName = cmbPort->currentText();
+        m_settings.ComBaudRate = cmbBaudrate->currentText();
+    } else {
+        m_useTcp = true;
+        m_settings.LinkType = 1;
+        m_settings.NetIP = edIP->text();
+        m_settings.NetPort = edPort->text();
+    }
+    m_settings.saveLinkSettings();
+}
+
+void TfrmModule::applyVisibility(quint16 modelCode)
+{
+    for (const auto &[name, shown] : pageVisibilityFor(modelCode))
+        setShown(findChild<QWidget *>(name), shown);
+}
+
+QCoro::Task<> TfrmModule::btnConnectClick()
+{
+    m_identity.DeviceModelName.clear();
+    for (QLabel *panel : {pnComm, pnVER, pnModel, pnPidCid})
+        panel->clear();
+    if (!co_await BeginCommand()) {
+        ReportOpenError();
+        co_return;
+    }
+    Transaction &t = m_transaction;
+    for (int k = 0; k < 3; ++k) {
+        co_await pauseMs(100);
+        bool ok = co_await t.SendHexCommand(QString::fromLatin1(kIdentityCommandText), QString::fromLatin1(kIdentityDataText));
+        if (ok && t.ReplyCount() == 7) {
+            // Acknowledged without identity: ask again with the empty request.
+            ok = co_await t.SendHexCommand(QString::fromLatin1(kIdentityCommandText), QString());
+            ok = ok && t.ReplyCount() == 15;
+        }
+        const auto id = ok ? decodeIdentity(t.ReplyBuffer(), t.ReplyCount()) : std::nullopt;
+        if (!id) {
+            setStatus(Text(577) + QStringLiteral(" ( %1 )").arg(4 - k));
+            continue;
+        }
+
+        SaveLinkSettings();
+        m_identity.DeviceModelCode = id->modelCode;
+        m_identity.DeviceId = id->deviceId;
+        m_identity.DeviceSerial = id->serial;
+        if (id->longForm) {
+            m_identity.DeviceVersion = id->version;
+            m_identity.DevicePidCid = id->pidCid;
+        }
+        pnModel->setText(modelPanelText(id->modelCode));
+        if (auto *edSetID = findChild<QLineEdit *>(QStringLiteral("edSetID")))
+            edSetID->setText(QString::number(id->deviceId));
+        pnVER->setText(versionPanelText(*id, m_identity.DeviceVersion));
+        if (id->longForm)
+            pnPidCid->setText(pidCidPanelText(id->pidCid));
+        m_commandPage->setAddressTexts(cmdIdText(id->deviceId), cmdSnText(id->serial));
+
+        applyVisibility(id->modelCode);
+        if (const ModelRow *row = findModel(id->modelCode)) {
+            m_identity.DeviceModelName = QString::fromLatin1(row->modelName);
+            if (id->modelCode != m_identity.LastModelCode) {
+                m_identity.LastModelCode = id->modelCode;
+                if (auto *edDeviceName = findChild<QLineEdit *>(QStringLiteral("edDeviceName")))
+                    edDeviceName->setText(QString::fromLatin1(row->defaultDeviceName));
+            }
+            if (row->ioCount >= 0)
+                m_identity.DeviceIoCount = row->ioCount;
+        }
+
+        if (co_await t.SendHexCommand(QString::fromLatin1(kDeviceNameCommandText), QString()) && t.ReplyCount() == 23) {
+            const auto name = decodeDeviceName(t.ReplyBuffer(), t.ReplyCount());
+            pnModel->setText(pnModel->text() + QStringLiteral(" (") + name.value_or(m_identity.DeviceModelName) + QStringLiteral(")"));
+        }
+        CommandSucceeded();
+        co_return;
+    }
+    CommandFailed();
+}
+
+void TfrmModule::mnuCommandClick()
+{
+    // Toggles the traffic fields below the pages, and the window height with them.
+    m_commandTag = m_commandTag == 0 ? 1 : 0;
+    gbTXRX->setVisible(m_commandTag == 1);
+    applyWindowSize();
+}
+
+void TfrmModule::applyWindowSize()
+{
+    const int menuHeight = menuBar()->sizeHint().height();
+    setFixedSize(kClientWidth, kClientHeight + menuHeight + (m_commandTag == 1 ? kCommandExtraHeight : 0));
+}
+
+void TfrmModule::Panel1DblClick()
+{
+    setShown(m_commandPage, true);
+}
+
+bool TfrmModule::eventFilter(QObject *watched, QEvent *event)
+{
+    // A double click on "Program" or its progress bar brings the Command page back.
+    if (event->type() == QEvent::MouseButtonDblClick
+        && (watched->objectName() == QLatin1String("Panel1") || watched->objectName() == QLatin1String("pbProgram")))
+        Panel1DblClick();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmModule::closeEvent(QCloseEvent *event)
+{
+    if (m_busy) {
+        // Let the running command end (closing the link cuts its wait short), then close.
+        m_closePending = true;
+        m_link.close();
+        event->ignore();
+        return;
+    }
+    m_link.close();
+    QMainWindow::closeEvent(event);
+}
+
+} // namespace q3l

@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <QCoroTask>
+
+#include "appsettings.h"
+#include "beeper.h"
+#include "commandhost.h"
+#include "transaction.h"
+#include "transport.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+
+namespace q3l {
+
+class CommandPage;
+class CommonPage;
+class ReaderPage;
+class ShapeIndicator;
+
+struct WindowOptions {
+    QString settingsPath; // empty: the standard settings location
+    bool muted = false; // no sound (tests, headless runs)
+};
+
+// The main window: link settings, status panel, identity panels, the function pages and the
+// command wrappers every page runs its commands through.
+class TfrmModule : public QMainWindow, public CommandHost
+{
+    Q_OBJECT
+public:
+    explicit TfrmModule(const WindowOptions &options = {}, QWidget *parent = nullptr);
+    ~TfrmModule() override;
+
+    // CommandHost
+    QCoro::Task<bool> BeginCommand() override;
+    void ReportOpenError() override;
+    void CommandSucceeded(const QString &text = QString()) override;
+    void CommandFailed() override;
+    void RefuseInput(const FieldError &error) override;
+    Transaction &transaction() override { return m_transaction; }
+    QString Text(int id) const override;
+    DeviceIdentity &identity() override { return m_identity; }
+
+    void SetBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+    void FormShow();
+    void ApplyLanguageFont();
+    void setLanguage(int index);
+    void SaveLinkSettings();
+    void LoadPortList();
+
+    QCoro::Task<> btnConnectClick();
+    CommandPage *commandPage() const { return m_commandPage; }
+    void btnSpeedChangeClick();
+    void mnuCommandClick();
+    void Panel1DblClick();
+
+    int LanguageIndex() const { return m_settings.LanguageIndex; }
+    AppSettings &settings() { return m_settings; }
+    Beeper &beeper() { return m_beeper; }
+    bool UseTcp() const { return m_useTcp; }
+    QString statusText() const;
+    QColor indicatorColor() const;
+    QString ErrorDetail() const { return m_transaction.ErrorDetail; }
+    bool linkOpen() const { return m_link.isOpen(); }
+
+signals:
+    void statusChanged(const QString &text);
+
+public:
+
+    static constexpr int kClientWidth = 751;
+    static constexpr int kClientHeight = 611;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void buildMenu();
+    void buildTop(QWidget *parent);
+    void buildPages();
+    void setStatus(const QString &text);
+    void applyCaption(QObject *control, const QString &caption);
+    void applyVisibility(quint16 modelCode);
+    void finishCommand();
+    void applyWindowSize();
+
+    AppSettings m_settings;
+    Beeper m_beeper;
+    Link m_link;
+    Transaction m_transaction;
+    DeviceIdentity m_identity;
+    bool m_useTcp = false;
+    bool m_busy = false;
+    bool m_closePending = false;
+    bool m_shownOnce = false;
+    int m_commandTag = 0;
+    int m_busyTag = 0;
+    std::optional<FieldError> m_refusal;
+    QString m_openReason;
+
+    QAction *mnuEnglish = nullptr;
+    QAction *mnuSimplified = nullptr;
+    QAction *mnuTraditional = nullptr;
+    QAction *mnuCommand = nullptr;
+    QAction *mnuExit = nullptr;
+    QMenu *mnuFile = nullptr;
+    QMenu *mnuLanguage = nullptr;
+
+    QLabel *pnMsg = nullptr;
+    ShapeIndicator *shComm = nullptr;
+    QLabel *pnComm = nullptr;
+    QTabWidget *pcPort = nullptr;
+    QWidget *tsCom = nullptr;
+    QWidget *tsNet = nullptr;
+    QComboBox *cmbPort = nullptr;
+    QComboBox *cmbBaudrate = nullptr;
+    QLineEdit *edIP = nullptr;
+    QLineEdit *edPort = nullptr;
+    QPushButton *btnConnect = nullptr;
+    QLabel *pnVER = nullptr;
+    QLabel *pnModel = nullptr;
+    QLabel *pnPidCid = nullptr;
+    QTabWidget *pcMain = nullptr;
+    QGroupBox *gbTXRX = nullptr;
+    QLineEdit *edCmdTX = nullptr;
+    QLineEdit *edCmdRX = nullptr;
+    QTimer *tmrBusy = nullptr;
+    QCheckBox *chkHiSpeed = nullptr;
+
+    CommonPage *m_commonPage = nullptr;
+    ReaderPage *m_readerPage = nullptr;
+    CommandPage *m_commandPage = nullptr;
+};
+
+} // namespace q3l

@@ -1,0 +1,136 @@
+#include "transaction.h"
+
+#include <QElapsedTimer>
+
+#include "transport.h"
+
+namespace q3l {
+
+std::optional<QByteArray> parseHexPayload(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    const int length = static_cast<int>(trimmed.size());
+    // Three characters per byte when the bytes are written with blanks between them.
+    const int step = (length > 2 && text.size() > 2 && text.at(2) == QLatin1Char(' ')) ? 3 : 2;
+    QByteArray payload;
+    for (int p = 0; p < length; p += step) {
+        const QString piece = text.mid(p, step).trimmed();
+        bool ok = false;
+        const uint value = piece.toUInt(&ok, 16);
+        if (!ok || piece.isEmpty() || piece.startsWith(QLatin1Char('+')) || piece.startsWith(QLatin1Char('-')))
+            return std::nullopt;
+        payload.append(static_cast<char>(value & 0xFF));
+    }
+    if (payload.size() > kReplyBufferSize)
+        return std::nullopt;
+    return payload;
+}
+
+std::optional<std::uint16_t> parseHexCommand(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    const uint value = trimmed.toUInt(&ok, 16);
+    if (!ok || trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('+')) || value > 0xFFFF)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
+Transaction::Transaction(Link *link, QObject *parent)
+    : QObject(parent)
+    , m_link(link)
+{
+}
+
+std::uint8_t Transaction::replyByte(int index) const
+{
+    if (index < 0 || index >= kReplyBufferSize)
+        return 0;
+    return m_collector.data()[index];
+}
+
+quint16 Transaction::replyWord(int index) const
+{
+    return static_cast<quint16>((replyByte(index) << 8) | replyByte(index + 1));
+}
+
+quint32 Transaction::replyLong(int index) const
+{
+    return (static_cast<quint32>(replyWord(index)) << 16) | replyWord(index + 2);
+}
+
+QByteArray Transaction::replyPayload() const
+{
+    if (m_count <= 7)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char *>(m_collector.data()) + 7, m_count - 7);
+}
+
+QCoro::Task<bool> Transaction::TransactCommand(std::uint16_t command, QByteArray payload)
+{
+    const Addressing used = addressing;
+    const QByteArray request = buildRequest(used, command, payload);
+    TxHexText = hexText(request);
+    emit txTextChanged(TxHexText);
+    emit rxTextChanged(QString());
+    m_collector.reset();
+    m_count = 0;
+
+    const bool tcp = m_link->isTcp();
+    m_link->discardInput();
+    if (!m_link->write(request)) {
+        ReplyTimeoutMs = 500;
+        co_return false;
+    }
+
+    // Serial: silence since the last data; TCP: time since sending.
+    QElapsedTimer clock;
+    clock.start();
+    bool complete = false;
+    while (!complete) {
+        const qint64 remaining = ReplyTimeoutMs - clock.elapsed();
+        if (remaining < 0)
+            break;
+        const QByteArray chunk = co_await m_link->readSome(static_cast<int>(remaining) + 1);
+        if (chunk.isEmpty())
+            continue;
+        if (!tcp)
+            clock.restart();
+        for (char byte : chunk) {
+            // A complete reply is taken at once; bytes behind it are dropped.
+            if (m_collector.feed(static_cast<std::uint8_t>(byte))) {
+                complete = true;
+                break;
+            }
+        }
+    }
+    std::uint8_t *reply = m_collector.data();
+    m_count = m_collector.count();
+    reply[m_count] = 0;
+    ReplyTimeoutMs = 500;
+    if (!complete)
+        co_return false;
+
+    RxHexText = hexText(reply, m_count);
+    emit rxTextChanged(RxHexText);
+    if (replyHasCrc(reply, m_count)) {
+        if (!replyCrcMatches(reply, m_count)) {
+            ErrorDetail = crcErrorText();
+            co_return false;
+        }
+        m_count -= 2;
+    }
+    m_count = removeAddressBytes(reply, m_count, used.mode);
+    co_return true;
+}
+
+QCoro::Task<bool> Transaction::SendHexCommand(QString commandText, QString dataText)
+{
+    const auto command = parseHexCommand(commandText);
+    const auto payload = parseHexPayload(dataText);
+    if (!command || !payload)
+        co_return false;
+    co_return co_await TransactCommand(*command, *payload);
+}
+
+} // namespace q3l

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <QCoroTask>
+
+#include "frame.h"
+
+namespace q3l {
+
+class Link;
+
+// Hex text of a payload: bytes run together ("010203") or with one blank between them
+// ("01 02 03"). Returns nullopt when a piece is not hexadecimal.
+std::optional<QByteArray> parseHexPayload(const QString &text);
+// Command code as hexadecimal text ("0001"); nullopt when it is not hexadecimal or empty.
+std::optional<std::uint16_t> parseHexCommand(const QString &text);
+
+// One request and its reply over an open link: frames the command, sends it, collects the
+// reply, checks its CRC and removes the address bytes so that the payload starts at byte 7.
+class Transaction : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Transaction(Link *link, QObject *parent = nullptr);
+
+    Addressing addressing;
+    int ReplyTimeoutMs = 500;
+    QString TxHexText;
+    QString RxHexText;
+    QString ErrorDetail;
+    // Text put into ErrorDetail on a reply CRC failure (in the window's language).
+    std::function<QString()> crcErrorText = [] { return QStringLiteral("CRC error!"); };
+
+    QCoro::Task<bool> TransactCommand(std::uint16_t command, QByteArray payload);
+    // Command and payload given as hex text. A text that does not convert sends nothing and
+    // returns false.
+    QCoro::Task<bool> SendHexCommand(QString commandText, QString dataText);
+
+    int ReplyCount() const { return m_count; }
+    const std::uint8_t *ReplyBuffer() const { return m_collector.data(); }
+    std::uint8_t replyByte(int index) const;
+    quint16 replyWord(int index) const;
+    quint32 replyLong(int index) const;
+    // Reply bytes 7 .. count-1: the payload of the last accepted reply.
+    QByteArray replyPayload() const;
+
+signals:
+    void txTextChanged(const QString &text);
+    void rxTextChanged(const QString &text);
+
+private:
+    Link *m_link;
+    ReplyCollector m_collector;
+    int m_count = 0;
+};
+
+} // namespace q3l

@@ -1,0 +1,271 @@
+#include "readerpage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "commandhost.h"
+#include "messagemode.h"
+#include "transaction.h"
+
+namespace q3l {
+
+namespace {
+QPushButton *makeButton(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+QCheckBox *makeCheck(QWidget *parent, const QString &name, const QString &text, bool checked)
+{
+    auto *box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    box->setChecked(checked);
+    return box;
+}
+
+QGroupBox *makeGroup(QWidget *parent, const QString &name, const QString &title)
+{
+    auto *group = new QGroupBox(title, parent);
+    group->setObjectName(name);
+    return group;
+}
+} // namespace
+
+ReaderPage::ReaderPage(CommandHost &host, QWidget *parent)
+    : Page(QStringLiteral("tsReader"), parent)
+    , m_host(host)
+{
+    auto *grid = new QGridLayout(content());
+    auto *left = new QVBoxLayout;
+    auto *right = new QVBoxLayout;
+    grid->addLayout(left, 0, 0);
+    grid->addLayout(right, 0, 1);
+
+    buildLedMode(content());
+    buildReaderAction(content());
+
+    // Groups that the card-type, interface and card-test functions fill.
+    auto *gbCardType = makeGroup(content(), QStringLiteral("gbCardType"), QStringLiteral("Card type"));
+    auto *cardTypeLayout = new QVBoxLayout(gbCardType);
+    auto *pcCardType = new QTabWidget(gbCardType);
+    pcCardType->setObjectName(QStringLiteral("pcCardType"));
+    for (const auto &[name, caption] : {std::pair{"tsCardTypeM1", "M1"}, std::pair{"tsCardTypeLF", "125K"}, std::pair{"tsCardTypeUHF", "UHF"}}) {
+        auto *page = new QWidget;
+        page->setObjectName(QString::fromLatin1(name));
+        pcCardType->addTab(page, QString::fromLatin1(caption));
+    }
+    cardTypeLayout->addWidget(pcCardType);
+    auto *gbInterface = makeGroup(content(), QStringLiteral("gbInterface"), QStringLiteral("Interface"));
+    new QVBoxLayout(gbInterface);
+    auto *gbCardTest = makeGroup(content(), QStringLiteral("gbCardTest"), QStringLiteral("Card test"));
+    new QVBoxLayout(gbCardTest);
+
+    left->addWidget(gbLedMode);
+    left->addWidget(gbReaderAction);
+    left->addStretch(1);
+    right->addWidget(gbCardType);
+    right->addWidget(gbInterface);
+    right->addWidget(gbCardTest);
+    right->addStretch(1);
+}
+
+void ReaderPage::buildLedMode(QWidget *parent)
+{
+    gbLedMode = makeGroup(parent, QStringLiteral("gbLedMode"), QStringLiteral("LED/Buzzer Mode"));
+    auto *layout = new QGridLayout(gbLedMode);
+
+    cmbMessageLed = new QComboBox(gbLedMode);
+    cmbMessageLed->setObjectName(QStringLiteral("cmbMessageLed"));
+    cmbMessageLed->addItems({QStringLiteral("LED Off"), QStringLiteral("Red(1) LED"), QStringLiteral("Green(2) LED"), QStringLiteral("Blue(3) LED")});
+    cmbMessageLed->setCurrentIndex(1);
+    chkActiveLed = makeCheck(gbLedMode, QStringLiteral("chkActiveLed"), QStringLiteral("Active"), false);
+    chkMute = makeCheck(gbLedMode, QStringLiteral("chkMute"), QStringLiteral("Mute"), false);
+    edMessageLedDelay = makeEdit(gbLedMode, QStringLiteral("edMessageLedDelay"), QStringLiteral("30"), 3);
+    edMessageBeepDelay = makeEdit(gbLedMode, QStringLiteral("edMessageBeepDelay"), QStringLiteral("30"), 3);
+    auto *btnSet = makeButton(gbLedMode, QStringLiteral("btnSetMessageMode"), QStringLiteral("Set"));
+    auto *btnGet = makeButton(gbLedMode, QStringLiteral("btnGetMessageMode"), QStringLiteral("Get"));
+
+    layout->addWidget(cmbMessageLed, 0, 0, 1, 2);
+    layout->addWidget(chkActiveLed, 0, 2);
+    layout->addWidget(chkMute, 0, 3);
+    layout->addWidget(makeLabel(gbLedMode, QStringLiteral("lblMessageLedDelay"), QStringLiteral("LED Delay:")), 1, 0);
+    layout->addWidget(edMessageLedDelay, 1, 1);
+    layout->addWidget(makeLabel(gbLedMode, QStringLiteral("lblMessageLedDelayUnit"), QStringLiteral("x10ms")), 1, 2);
+    layout->addWidget(btnSet, 1, 3);
+    layout->addWidget(makeLabel(gbLedMode, QStringLiteral("lblMessageBeepDelay"), QStringLiteral("BEEP Delay:")), 2, 0);
+    layout->addWidget(edMessageBeepDelay, 2, 1);
+    layout->addWidget(makeLabel(gbLedMode, QStringLiteral("lblMessageBeepDelayUnit"), QStringLiteral("x10ms")), 2, 2);
+    layout->addWidget(btnGet, 2, 3);
+
+    connect(btnSet, &QPushButton::clicked, this, [this] { btnSetMessageModeClick(); });
+    connect(btnGet, &QPushButton::clicked, this, [this] { btnGetMessageModeClick(); });
+}
+
+void ReaderPage::buildReaderAction(QWidget *parent)
+{
+    gbReaderAction = makeGroup(parent, QStringLiteral("gbReaderAction"), QStringLiteral("Action reader"));
+    auto *layout = new QGridLayout(gbReaderAction);
+
+    chkActBEEP = makeCheck(gbReaderAction, QStringLiteral("chkActBEEP"), QStringLiteral("BEEP"), true);
+    chkActLEDG = makeCheck(gbReaderAction, QStringLiteral("chkActLEDG"), QStringLiteral("LED-G"), true);
+    chkActLEDR = makeCheck(gbReaderAction, QStringLiteral("chkActLEDR"), QStringLiteral("LED-R"), false);
+    chkActLEDB = makeCheck(gbReaderAction, QStringLiteral("chkActLEDB"), QStringLiteral("LED-B"), false);
+    chkActBELL = makeCheck(gbReaderAction, QStringLiteral("chkActBELL"), QStringLiteral("BELL"), false);
+    edActTime = makeEdit(gbReaderAction, QStringLiteral("edActTime"), QStringLiteral("100"), 3);
+    cmbActionCmd = new QComboBox(gbReaderAction);
+    cmbActionCmd->setObjectName(QStringLiteral("cmbActionCmd"));
+    cmbActionCmd->addItems({QStringLiteral("None"), QStringLiteral("MSG Ok"), QStringLiteral("MSG Error"), QStringLiteral("MSG Warning"),
+        QStringLiteral("MSG Scan"), QStringLiteral("Ok"), QStringLiteral("Error"), QStringLiteral("Sleep ON"), QStringLiteral("Sleep OFF")});
+    cmbActionCmd->setCurrentIndex(1);
+    auto *btnActLED = makeButton(gbReaderAction, QStringLiteral("btnActLED"), QStringLiteral("Action LED/BUZZER"));
+    auto *btnActCMD = makeButton(gbReaderAction, QStringLiteral("btnActCMD"), QStringLiteral("Action CMD"));
+
+    auto *signals_ = new QHBoxLayout;
+    for (QCheckBox *box : {chkActBEEP, chkActLEDG, chkActLEDR, chkActLEDB, chkActBELL})
+        signals_->addWidget(box);
+    signals_->addStretch(1);
+    layout->addLayout(signals_, 0, 0, 1, 4);
+    layout->addWidget(makeLabel(gbReaderAction, QStringLiteral("lblActionTime"), QStringLiteral("Time:")), 1, 0);
+    layout->addWidget(edActTime, 1, 1);
+    layout->addWidget(makeLabel(gbReaderAction, QStringLiteral("lblActionTimeUnit"), QStringLiteral("x10 ms")), 1, 2);
+    layout->addWidget(btnActLED, 1, 3);
+    layout->addWidget(makeLabel(gbReaderAction, QStringLiteral("lblActionCmd"), QStringLiteral("Action:")), 2, 0);
+    layout->addWidget(cmbActionCmd, 2, 1, 1, 2);
+    layout->addWidget(btnActCMD, 2, 3);
+
+    connect(btnActLED, &QPushButton::clicked, this, [this] { btnActLEDClick(); });
+    connect(btnActCMD, &QPushButton::clicked, this, [this] { btnActCMDClick(); });
+}
+
+std::optional<quint16> ReaderPage::delayField(QLineEdit *edit, int labelTextId, FieldError &error) const
+{
+    const auto value = parseDecimal(edit->text(), 0, 65535);
+    if (!value) {
+        error = FieldError{fieldCaption(m_host.Text(labelTextId)), edit->text(),
+            m_host.Text(TextExpectDecimal).arg(0).arg(65535)};
+        return std::nullopt;
+    }
+    return static_cast<quint16>(*value);
+}
+
+void ReaderPage::showMessageMode(const MessageMode &mode)
+{
+    // A colour index the list does not have leaves the list as it was.
+    if (mode.ledIndex < cmbMessageLed->count())
+        cmbMessageLed->setCurrentIndex(mode.ledIndex);
+    chkActiveLed->setChecked(mode.active);
+    chkMute->setChecked(mode.mute);
+    edMessageLedDelay->setText(QString::number(mode.ledDelay));
+    edMessageBeepDelay->setText(QString::number(mode.beepDelay));
+}
+
+QCoro::Task<> ReaderPage::btnGetMessageModeClick()
+{
+    if (!co_await m_host.BeginCommand()) {
+        m_host.ReportOpenError();
+        co_return;
+    }
+    co_await pauseMs(200);
+    Transaction &t = m_host.transaction();
+    const bool ok = co_await t.TransactCommand(kCmdMessageMode, QByteArray());
+    const auto mode = ok ? decodeMessageMode(t.ReplyBuffer(), t.ReplyCount()) : std::nullopt;
+    if (!mode) {
+        m_host.CommandFailed();
+        co_return;
+    }
+    showMessageMode(*mode);
+    m_host.CommandSucceeded();
+}
+
+QCoro::Task<> ReaderPage::btnSetMessageModeClick()
+{
+    FieldError error;
+    const auto ledDelay = delayField(edMessageLedDelay, 253, error);
+    const auto beepDelay = ledDelay ? delayField(edMessageBeepDelay, 256, error) : std::nullopt;
+    if (!ledDelay || !beepDelay) {
+        m_host.RefuseInput(error);
+        co_return;
+    }
+    MessageMode mode;
+    mode.ledIndex = std::max(0, cmbMessageLed->currentIndex());
+    mode.active = chkActiveLed->isChecked();
+    mode.mute = chkMute->isChecked();
+    mode.ledDelay = *ledDelay;
+    mode.beepDelay = *beepDelay;
+
+    if (!co_await m_host.BeginCommand()) {
+        m_host.ReportOpenError();
+        co_return;
+    }
+    co_await pauseMs(200);
+    Transaction &t = m_host.transaction();
+    const bool ok = co_await t.TransactCommand(kCmdMessageMode, encodeMessageMode(mode));
+    const auto stored = ok ? decodeMessageMode(t.ReplyBuffer(), t.ReplyCount()) : std::nullopt;
+    if (!stored) {
+        m_host.CommandFailed();
+        co_return;
+    }
+    // Show what the reader reports it has stored.
+    showMessageMode(*stored);
+    m_host.CommandSucceeded();
+}
+
+QCoro::Task<> ReaderPage::btnActLEDClick()
+{
+    const auto time = parseDecimal(edActTime->text(), 0, 65535);
+    if (!time) {
+        m_host.RefuseInput(FieldError{fieldCaption(m_host.Text(283)), edActTime->text(), m_host.Text(TextExpectDecimal).arg(0).arg(65535)});
+        co_return;
+    }
+    std::uint8_t bits = 0;
+    if (chkActBEEP->isChecked())
+        bits |= SignalBeep;
+    if (chkActLEDG->isChecked())
+        bits |= SignalLedG;
+    if (chkActLEDR->isChecked())
+        bits |= SignalLedR;
+    if (chkActLEDB->isChecked())
+        bits |= SignalLedB;
+    if (chkActBELL->isChecked())
+        bits |= SignalBell;
+
+    if (!co_await m_host.BeginCommand()) {
+        m_host.ReportOpenError();
+        co_return;
+    }
+    co_await pauseMs(200);
+    Transaction &t = m_host.transaction();
+    const bool ok = co_await t.TransactCommand(kCmdReaderAction, encodeSignalAction(bits, static_cast<quint16>(*time)));
+    if (ok && t.ReplyCount() == kActionReplyCount)
+        m_host.CommandSucceeded();
+    else
+        m_host.CommandFailed();
+}
+
+QCoro::Task<> ReaderPage::btnActCMDClick()
+{
+    const int action = cmbActionCmd->currentIndex();
+    if (!co_await m_host.BeginCommand()) {
+        m_host.ReportOpenError();
+        co_return;
+    }
+    co_await pauseMs(200);
+    Transaction &t = m_host.transaction();
+    const bool ok = co_await t.TransactCommand(kCmdReaderAction, encodeCommandAction(action));
+    if (ok && t.ReplyCount() == kActionReplyCount)
+        m_host.CommandSucceeded();
+    else
+        m_host.CommandFailed();
+}
+
+} // namespace q3l
