@@ -1,0 +1,184 @@
+#include "faults.h"
+
+#include <algorithm>
+
+#include <QStringList>
+
+#include "crc16.h"
+#include "frame.h"
+
+namespace q3l::sim {
+
+bool FaultRule::hits(std::uint16_t requestCommand, std::uint64_t sequence) const
+{
+    if (command && *command != requestCommand)
+        return false;
+    return every <= 1 || (sequence > 0 && sequence % every == 0);
+}
+
+std::optional<FaultRule> parseFaultRule(const QString &text, QString *error)
+{
+    auto fail = [error](const QString &why) -> std::optional<FaultRule> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    const QStringList parts = text.split(QLatin1Char(','));
+    FaultRule rule;
+    const QString kind = parts.front().trimmed().toLower();
+    if (kind == QLatin1String("silent"))
+        rule.kind = FaultKind::Silent;
+    else if (kind == QLatin1String("badcrc"))
+        rule.kind = FaultKind::BadCrc;
+    else if (kind == QLatin1String("noise"))
+        rule.kind = FaultKind::Noise;
+    else if (kind == QLatin1String("stray06"))
+        rule.kind = FaultKind::Stray06;
+    else if (kind == QLatin1String("split"))
+        rule.kind = FaultKind::Split;
+    else if (kind == QLatin1String("trailing"))
+        rule.kind = FaultKind::Trailing;
+    else if (kind == QLatin1String("ack"))
+        rule.kind = FaultKind::Ack;
+    else if (kind.startsWith(QLatin1String("delay="))) {
+        bool ok = false;
+        const int ms = kind.mid(6).toInt(&ok, 10);
+        if (!ok || ms < 0)
+            return fail(QStringLiteral("delay \"%1\" is not a number of milliseconds").arg(kind.mid(6)));
+        rule.kind = FaultKind::Delay;
+        rule.delayMs = ms;
+    } else {
+        return fail(QStringLiteral("unknown fault \"%1\" (silent, badcrc, noise, stray06, split, trailing, ack, delay=MS)").arg(kind));
+    }
+
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString option = parts[i].trimmed().toLower();
+        if (option.startsWith(QLatin1String("cmd="))) {
+            QString hex = option.mid(4);
+            if (hex.startsWith(QLatin1String("0x")))
+                hex = hex.mid(2);
+            bool ok = false;
+            const uint code = hex.toUInt(&ok, 16);
+            if (!ok || hex.isEmpty() || code > 0xFFFF)
+                return fail(QStringLiteral("command \"%1\" is not a 16-bit hexadecimal code").arg(option.mid(4)));
+            rule.command = static_cast<std::uint16_t>(code);
+        } else if (option.startsWith(QLatin1String("every="))) {
+            bool ok = false;
+            const qulonglong k = option.mid(6).toULongLong(&ok, 10);
+            if (!ok || k < 1)
+                return fail(QStringLiteral("every=\"%1\" is not a positive number").arg(option.mid(6)));
+            rule.every = k;
+        } else {
+            return fail(QStringLiteral("unknown fault option \"%1\" (cmd=HEX, every=K)").arg(option));
+        }
+    }
+    return rule;
+}
+
+FaultSet selectFaults(const std::vector<FaultRule> &rules, std::uint16_t command, std::uint64_t sequence)
+{
+    FaultSet set;
+    for (const FaultRule &rule : rules) {
+        if (!rule.hits(command, sequence))
+            continue;
+        switch (rule.kind) {
+        case FaultKind::Silent:
+            set.silent = true;
+            break;
+        case FaultKind::BadCrc:
+            set.badCrc = true;
+            break;
+        case FaultKind::Noise:
+            set.noise = true;
+            break;
+        case FaultKind::Stray06:
+            set.stray06 = true;
+            break;
+        case FaultKind::Split:
+            set.split = true;
+            break;
+        case FaultKind::Trailing:
+            set.trailing = true;
+            break;
+        case FaultKind::Ack:
+            set.ack = true;
+            break;
+        case FaultKind::Delay:
+            set.delayMs = std::max(set.delayMs, rule.delayMs);
+            break;
+        }
+    }
+    return set;
+}
+
+QByteArray withWrongCrc(const QByteArray &reply)
+{
+    if (reply.size() < 5)
+        return reply;
+    QByteArray out = reply;
+    const bool hadCrc = (static_cast<std::uint8_t>(out[4]) & 0x01) != 0;
+    if (hadCrc) {
+        out.chop(2);
+    } else {
+        const int length = ((static_cast<std::uint8_t>(out[1]) << 8) | static_cast<std::uint8_t>(out[2])) + 2;
+        out[1] = static_cast<char>(length >> 8);
+        out[2] = static_cast<char>(length & 0xFF);
+        out[4] = static_cast<char>(static_cast<std::uint8_t>(out[4]) | 0x01);
+    }
+    const std::uint16_t right
+        = q3l::crc16Kermit(reinterpret_cast<const std::uint8_t *>(out.constData()) + 1, static_cast<std::size_t>(out.size() - 1));
+    const std::uint16_t wrong = static_cast<std::uint16_t>(right ^ 0xFFFF);
+    out.append(static_cast<char>(wrong >> 8));
+    out.append(static_cast<char>(wrong & 0xFF));
+    return out;
+}
+
+QByteArray withoutPayload(const QByteArray &reply)
+{
+    if (reply.size() < 7)
+        return reply;
+    auto u16At = [&reply](int index) {
+        return static_cast<std::uint16_t>((static_cast<std::uint8_t>(reply[index]) << 8) | static_cast<std::uint8_t>(reply[index + 1]));
+    };
+    const std::uint16_t mode = u16At(3);
+    q3l::Addressing addressing;
+    addressing.crc = (mode & 0x0001) != 0;
+    if ((mode & 0xFFFE) == 0x8800 && reply.size() >= 9) {
+        addressing.mode = q3l::AddressMode::ById;
+        addressing.deviceId = u16At(7);
+    } else if ((mode & 0xFFFE) == 0x8400 && reply.size() >= 11) {
+        addressing.mode = q3l::AddressMode::BySerial;
+        addressing.serial = (static_cast<std::uint32_t>(u16At(7)) << 16) | u16At(9);
+    }
+    return q3l::buildReply(addressing, u16At(5), QByteArray());
+}
+
+Delivery shapeReply(const QByteArray &reply, const FaultSet &faults)
+{
+    Delivery steps;
+    if (faults.silent)
+        return steps;
+    const QByteArray answer = faults.ack ? withoutPayload(reply) : reply;
+    const QByteArray frame = faults.badCrc ? withWrongCrc(answer) : answer;
+    QByteArray prefix;
+    if (faults.noise)
+        prefix += kNoiseBytes;
+    if (faults.stray06)
+        prefix += kStrayPrefix;
+    const QByteArray suffix = faults.trailing ? kTrailingBytes : QByteArray();
+
+    if (!faults.split || frame.size() < kSplitPieces) {
+        steps.push_back({ faults.delayMs, prefix + frame + suffix });
+        return steps;
+    }
+    // The first piece is the 0x06 and the high length byte, so that even the length field
+    // arrives in two reads; the rest of the frame is cut in two.
+    const qsizetype first = 2;
+    const qsizetype second = first + (frame.size() - first) / 2;
+    steps.push_back({ faults.delayMs, prefix + frame.left(first) });
+    steps.push_back({ kSplitGapMs, frame.mid(first, second - first) });
+    steps.push_back({ kSplitGapMs, frame.mid(second) + suffix });
+    return steps;
+}
+
+} // namespace q3l::sim

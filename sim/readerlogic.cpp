@@ -1,0 +1,224 @@
+#include "readerlogic.h"
+
+#include <utility>
+
+namespace q3l::sim {
+namespace {
+
+void appendU16(QByteArray &out, std::uint16_t value)
+{
+    out.append(static_cast<char>(value >> 8));
+    out.append(static_cast<char>(value & 0xFF));
+}
+
+void appendU32(QByteArray &out, std::uint32_t value)
+{
+    appendU16(out, static_cast<std::uint16_t>(value >> 16));
+    appendU16(out, static_cast<std::uint16_t>(value & 0xFFFF));
+}
+
+QByteArray longIdentity(const Reader &reader)
+{
+    QByteArray out;
+    out.reserve(16);
+    appendU16(out, reader.model);
+    appendU16(out, reader.id);
+    appendU16(out, reader.version);
+    appendU16(out, 0);
+    appendU32(out, reader.serial);
+    appendU32(out, reader.pidCid);
+    return out;
+}
+
+QByteArray shortIdentity(const Reader &reader)
+{
+    QByteArray out;
+    out.reserve(8);
+    appendU16(out, reader.model);
+    appendU32(out, reader.serial);
+    appendU16(out, reader.id);
+    return out;
+}
+
+QByteArray nameRecord(const Reader &reader)
+{
+    QByteArray out = reader.name;
+    out.append(kDeviceNameRecordLength - kDeviceNameLength, '\0');
+    return out;
+}
+
+// Command 1. The tool asks with 00 01 00 00 00 00 00 00; an empty payload is a probe
+// (it follows a bare acknowledge).
+std::optional<QByteArray> identity(HandlerContext &context)
+{
+    const bool probe = context.request.payload.isEmpty();
+    switch (context.options.identity) {
+    case IdentityMode::Long:
+        return longIdentity(context.reader);
+    case IdentityMode::Short:
+        return shortIdentity(context.reader);
+    case IdentityMode::Ack:
+        return probe ? shortIdentity(context.reader) : QByteArray();
+    }
+    return QByteArray();
+}
+
+// Command 3. Empty payload: read the name. 16 bytes: write code (4) and name (12).
+std::optional<QByteArray> deviceName(HandlerContext &context)
+{
+    const QByteArray &payload = context.request.payload;
+    if (payload.isEmpty())
+        return nameRecord(context.reader);
+    if (payload.size() != kDeviceNameRecordLength)
+        return QByteArray();
+    const QByteArray &code = context.options.nameWriteCode;
+    if (!code.isEmpty() && payload.left(kNameWriteCodeLength) != code)
+        return QByteArray();
+    context.reader.name = payload.mid(kNameWriteCodeLength, kDeviceNameLength);
+    return nameRecord(context.reader);
+}
+
+// Command 0x0204: 8-byte mode record, read with an empty payload, written with a full one.
+std::optional<QByteArray> ledBuzzerMode(HandlerContext &context)
+{
+    const QByteArray &payload = context.request.payload;
+    if (payload.isEmpty())
+        return context.reader.ledBuzzerMode;
+    if (payload.size() != kDefaultSettingLength)
+        return QByteArray();
+    context.reader.ledBuzzerMode = payload;
+    return context.reader.ledBuzzerMode;
+}
+
+// Command 0x0201: the reader performs the action; nothing is kept.
+std::optional<QByteArray> readerAction(HandlerContext &)
+{
+    return QByteArray();
+}
+
+} // namespace
+
+QByteArray defaultLedBuzzerMode()
+{
+    return QByteArray::fromHex("0001001E001E0000");
+}
+
+QByteArray normalisedName(const QByteArray &name)
+{
+    QByteArray out = name.left(kDeviceNameLength);
+    out.append(kDeviceNameLength - out.size(), '\0');
+    return out;
+}
+
+Reader::Reader(const ReaderIdentity &identity)
+    : model(identity.model)
+    , serial(identity.serial)
+    , id(identity.id)
+    , version(identity.version)
+    , pidCid(identity.pidCid)
+    , name(normalisedName(identity.name))
+    , ledBuzzerMode(defaultLedBuzzerMode())
+{ }
+
+std::uint64_t Reader::countOf(std::uint16_t command) const
+{
+    const auto it = requestCount.find(command);
+    return it == requestCount.end() ? 0 : it->second;
+}
+
+std::optional<QByteArray> storeOrRecall(HandlerContext &context)
+{
+    const std::uint16_t command = context.request.command;
+    const QByteArray &payload = context.request.payload;
+    auto &stored = context.reader.stored;
+    if (!payload.isEmpty()) {
+        stored[command] = payload;
+        return payload;
+    }
+    const auto it = stored.find(command);
+    if (it == stored.end())
+        return QByteArray(kDefaultSettingLength, '\0');
+    return it->second;
+}
+
+HandlerTable defaultHandlers()
+{
+    HandlerTable table;
+    table.emplace(kCmdIdentity, identity);
+    table.emplace(kCmdDeviceName, deviceName);
+    table.emplace(kCmdLedBuzzerMode, ledBuzzerMode);
+    table.emplace(kCmdReaderAction, readerAction);
+    return table;
+}
+
+ReaderBus::ReaderBus(const ReaderIdentity &first, int readerCount, BusOptions options)
+    : m_options(std::move(options))
+    , m_handlers(defaultHandlers())
+{
+    const int count = readerCount < 1 ? 1 : readerCount;
+    m_readers.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        ReaderIdentity identity = first;
+        identity.id = static_cast<std::uint16_t>(first.id + i);
+        identity.serial = first.serial + static_cast<std::uint32_t>(i);
+        m_readers.emplace_back(identity);
+    }
+}
+
+void ReaderBus::setHandler(std::uint16_t command, CommandHandler handler)
+{
+    m_handlers[command] = std::move(handler);
+}
+
+std::optional<int> ReaderBus::addressee(const q3l::Addressing &addressing) const
+{
+    switch (addressing.mode) {
+    case q3l::AddressMode::None:
+        return 0;
+    case q3l::AddressMode::ById:
+        for (std::size_t i = 0; i < m_readers.size(); ++i) {
+            if (m_readers[i].id == addressing.deviceId)
+                return static_cast<int>(i);
+        }
+        break;
+    case q3l::AddressMode::BySerial:
+        for (std::size_t i = 0; i < m_readers.size(); ++i) {
+            if (m_readers[i].serial == addressing.serial)
+                return static_cast<int>(i);
+        }
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<Answer> ReaderBus::handle(const q3l::ParsedRequest &request)
+{
+    const auto index = addressee(request.addressing);
+    if (!index)
+        return std::nullopt;
+    Reader &target = reader(*index);
+
+    Answer answer;
+    answer.readerIndex = *index;
+    answer.command = request.command;
+    answer.sequence = ++target.requestCount[request.command];
+    answer.replyAddressing = request.addressing;
+    answer.replyAddressing.deviceId = target.id;
+    answer.replyAddressing.serial = target.serial;
+
+    HandlerContext context { target, request, m_options };
+    const auto it = m_handlers.find(request.command);
+    const std::optional<QByteArray> payload = it != m_handlers.end() ? it->second(context) : storeOrRecall(context);
+    if (payload)
+        answer.reply = q3l::buildReply(answer.replyAddressing, request.command, *payload);
+    return answer;
+}
+
+std::optional<Answer> ReaderBus::handle(const q3l::ParseResult &parsed)
+{
+    if (parsed.status != q3l::ParseStatus::Ok)
+        return std::nullopt;
+    return handle(parsed.request);
+}
+
+} // namespace q3l::sim
