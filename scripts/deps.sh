@@ -2,7 +2,7 @@
 # Usage: q3l_install_deps [extra packages...]
 
 q3l_install_deps() {
-    local packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev qcoro-qt6-dev
+    local packages=(cmake ninja-build g++ pkg-config python3 qt6-base-dev qt6-serialport-dev qcoro-qt6-dev
         qt6-multimedia-dev fonts-noto-cjk "$@")
     local missing=()
     local p

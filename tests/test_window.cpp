@@ -185,7 +185,7 @@ private slots:
     void busyWhileCommandRuns()
     {
         SimProcess sim;
-        QVERIFY(sim.start({"--fault", "delay=300"}));
+        QVERIFY(sim.start({"--fault", "delay=450"}));
         WindowFixture f;
         f.open();
         f.useSim(sim, true);
