@@ -8,7 +8,11 @@
 
 #include <QCoroTask>
 
+#include <algorithm>
 #include <cstdio>
+
+#include <sched.h>
+#include <vector>
 
 #include "simprocess.h"
 #include "transaction.h"
@@ -18,7 +22,8 @@ using namespace q3l;
 
 namespace {
 
-constexpr int kRounds = 2000;
+constexpr int kRounds = 1000;
+constexpr int kRepeats = 7;
 
 // Echo server mode: prints its port, echoes every byte back.
 int runEchoServer()
@@ -81,6 +86,12 @@ QCoro::Task<double> echoPerSecond(quint16 port)
     co_return kRounds / (clock.nsecsElapsed() / 1e9);
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -88,6 +99,17 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (app.arguments().contains(QStringLiteral("--echo-server")))
         return runEchoServer();
+
+    // One core for the client and both servers (children inherit it): on a shared machine the
+    // cost of waking a process on another core varies from run to run far more than the code
+    // under test, and pinning makes the two servers face the same wake-ups.
+    if (!app.arguments().contains(QStringLiteral("--no-pin"))) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(0, &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0)
+            std::fprintf(stderr, "could not pin to one core; numbers will be noisier\n");
+    }
 
     SimProcess sim;
     if (!sim.start()) {
@@ -108,17 +130,25 @@ int main(int argc, char *argv[])
     pty.comPortName = sim.ptyPath();
     pty.comBaudRate = QStringLiteral("115200,n,8,1");
 
-    const double simTcp = QCoro::waitFor(transactionsPerSecond(tcp));
-    const double simPty = QCoro::waitFor(transactionsPerSecond(pty));
-    const double bare = QCoro::waitFor(echoPerSecond(echoPort));
+    // Alternate the runs so that the machine's other load falls on all of them alike, and take
+    // the median of each.
+    std::vector<double> simTcp, simPty, bare;
+    for (int i = 0; i < kRepeats; ++i) {
+        simTcp.push_back(QCoro::waitFor(transactionsPerSecond(tcp)));
+        bare.push_back(QCoro::waitFor(echoPerSecond(echoPort)));
+        simPty.push_back(QCoro::waitFor(transactionsPerSecond(pty)));
+    }
     echo.kill();
     echo.waitForFinished();
 
-    std::printf("round trips per second (%d each)\n", kRounds);
-    std::printf("  q3l-sim over TCP, 0x0204 Get : %10.0f\n", simTcp);
-    std::printf("  q3l-sim over pty, 0x0204 Get : %10.0f\n", simPty);
-    std::printf("  bare TCP echo                : %10.0f\n", bare);
-    if (simTcp > 0)
-        std::printf("ratio echo / q3l-sim over TCP  : %10.2f (target at most 1.5)\n", bare / simTcp);
+    const double medianTcp = median(simTcp);
+    const double medianPty = median(simPty);
+    const double medianBare = median(bare);
+    std::printf("round trips per second, median of %d runs of %d\n", kRepeats, kRounds);
+    std::printf("  q3l-sim over TCP, 0x0204 Get : %10.0f\n", medianTcp);
+    std::printf("  q3l-sim over pty, 0x0204 Get : %10.0f\n", medianPty);
+    std::printf("  bare TCP echo                : %10.0f\n", medianBare);
+    if (medianTcp > 0)
+        std::printf("ratio echo / q3l-sim over TCP  : %10.2f (target at most 1.5)\n", medianBare / medianTcp);
     return 0;
 }
