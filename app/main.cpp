@@ -24,6 +24,8 @@ QCoro::Task<> runDemoScript(q3l::TfrmModule *window, QString shotPath)
     co_await QCoro::sleepFor(std::chrono::milliseconds(300));
     co_await window->btnConnectClick();
     window->findChild<QTabWidget *>(QStringLiteral("pcMain"))->setCurrentWidget(window->commandPage());
+    window->findChild<QLineEdit *>(QStringLiteral("edCommandSend"))->setText(QStringLiteral("0001"));
+    window->findChild<QLineEdit *>(QStringLiteral("edCommandSendData"))->setText(QStringLiteral("0001000000000000"));
     co_await window->commandPage()->btnSendCommandClick();
     co_await QCoro::sleepFor(std::chrono::milliseconds(200));
     window->grab().save(shotPath);
