@@ -44,8 +44,9 @@ bool AppSettings::storeExists() const
 {
 #ifdef Q_OS_WIN
     if (m_iniPath.isEmpty()) {
-        const auto store = openStore(m_iniPath);
-        return !store->allKeys().isEmpty() || !store->childGroups().isEmpty() || store->status() == QSettings::NoError;
+        // The key exists when its parent lists it, even with no values in it.
+        QSettings parent(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\TARVO"), QSettings::NativeFormat);
+        return parent.childGroups().contains(QStringLiteral("Q3L_Tools"), Qt::CaseInsensitive);
     }
 #endif
     return QFileInfo::exists(location());

@@ -540,6 +540,8 @@ QCoro::Task<bool> TfrmModule::BeginCommand()
 {
     m_refusal.reset();
     m_openReason.clear();
+    // A detail left by a step that still ended in success must not be told of a later failure.
+    m_transaction.ErrorDetail.clear();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     SetBusy(true);
     setStatus(Text(577));

@@ -246,6 +246,22 @@ private slots:
         QVERIFY(!QFile::exists(f.settingsPath()));
     }
 
+    void detailOfASucceededCommandIsNotCarriedOver()
+    {
+        // The name request fails on a CRC, yet connect succeeds; a later time-out is reported
+        // without that detail.
+        SimProcess reader;
+        QVERIFY(reader.start({"--fault", "badcrc,cmd=0x0003", "--fault", "silent,cmd=0x0204"}));
+        WindowFixture f;
+        f.open();
+        f.useSim(reader, true);
+        QVERIFY(f.click("btnConnect"));
+        QCOMPARE(f.window->statusText(), QStringLiteral("Command ok."));
+        QCOMPARE(f.get<QLabel>("pnModel")->text(), QStringLiteral("MODEL:8133"));
+        QVERIFY(f.click("btnGetMessageMode"));
+        QCOMPARE(f.window->statusText(), QStringLiteral("Command error!"));
+    }
+
     void busOfThreeAnswersTheAddressedReader_data()
     {
         QTest::addColumn<bool>("tcp");
