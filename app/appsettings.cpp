@@ -15,8 +15,7 @@ const char *kRegistryKey = "HKEY_LOCAL_MACHINE\\Software\\TARVO\\Q3L_Tools";
 
 AppSettings::AppSettings(QString iniPath)
     : m_iniPath(std::move(iniPath))
-{
-}
+{ }
 
 QString AppSettings::location() const
 {
@@ -65,7 +64,8 @@ void AppSettings::load()
         const QString key = QString::fromLatin1(name);
         target = store->contains(key) ? store->value(key).toString() : fallback;
     };
-    FirmwareFileName = store->contains(QStringLiteral("FirmwareFile")) ? store->value(QStringLiteral("FirmwareFile")).toString() : QStringLiteral("Q3L.lab");
+    FirmwareFileName = store->contains(QStringLiteral("FirmwareFile")) ? store->value(QStringLiteral("FirmwareFile")).toString()
+                                                                       : QStringLiteral("Q3L.lab");
     if (store->contains(QStringLiteral("TYPE"))) {
         bool ok = false;
         const int type = store->value(QStringLiteral("TYPE")).toString().trimmed().toInt(&ok);

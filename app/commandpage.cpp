@@ -128,7 +128,7 @@ std::optional<Addressing> CommandPage::addressing(FieldError *error) const
         const auto id = parseDecimal(edCmdID->text(), 0, 65535);
         if (!id) {
             if (error)
-                *error = FieldError{fieldCaption(rbCmdID->text()), edCmdID->text(), m_host.Text(TextExpectDecimal).arg(0).arg(65535)};
+                *error = FieldError { fieldCaption(rbCmdID->text()), edCmdID->text(), m_host.Text(TextExpectDecimal).arg(0).arg(65535) };
             return std::nullopt;
         }
         a.mode = AddressMode::ById;
@@ -137,7 +137,7 @@ std::optional<Addressing> CommandPage::addressing(FieldError *error) const
         const auto serial = parseHexNumber(edCmdSN->text(), 0xFFFFFFFFULL);
         if (!serial) {
             if (error)
-                *error = FieldError{fieldCaption(rbCmdSN->text()), edCmdSN->text(), m_host.Text(TextExpectHexNumber).arg(8)};
+                *error = FieldError { fieldCaption(rbCmdSN->text()), edCmdSN->text(), m_host.Text(TextExpectHexNumber).arg(8) };
             return std::nullopt;
         }
         a.mode = AddressMode::BySerial;
@@ -166,12 +166,12 @@ QCoro::Task<> CommandPage::btnSendCommandClick()
     edRecvAsc->clear();
     // Refuse text that is not hex before anything is sent.
     if (!parseHexCommand(edCommandSend->text())) {
-        m_host.RefuseInput(FieldError{fieldCaption(m_host.Text(847)), edCommandSend->text(), m_host.Text(TextExpectHexNumber).arg(4)});
+        m_host.RefuseInput(FieldError { fieldCaption(m_host.Text(847)), edCommandSend->text(), m_host.Text(TextExpectHexNumber).arg(4) });
         co_return;
     }
     if (!parseHexPayload(edCommandSendData->text())) {
-        m_host.RefuseInput(FieldError{fieldCaption(m_host.Text(847)) + QStringLiteral(" - ") + m_host.Text(TextDataField), edCommandSendData->text(),
-            m_host.Text(TextExpectHexText)});
+        m_host.RefuseInput(FieldError { fieldCaption(m_host.Text(847)) + QStringLiteral(" - ") + m_host.Text(TextDataField),
+            edCommandSendData->text(), m_host.Text(TextExpectHexText) });
         co_return;
     }
     if (!co_await m_host.BeginCommand()) {

@@ -75,21 +75,36 @@ constexpr std::array<ModelRow, 48> kModels = {{
 const char *nameForKey(char key)
 {
     switch (key) {
-    case 'R': return "tsReader";
-    case 'T': return "gbCardType";
-    case 'I': return "gbInterface";
-    case 'Q': return "gbCardTest";
-    case 'M': return "tsM1";
-    case 'L': return "tsCardTypeLF";
-    case 'U': return "tsUHF";
-    case 'K': return "tsKeyLcd";
-    case 'N': return "tsNReader";
-    case 'S': return "tsMessage";
-    case 'W': return "tsWie";
-    case 'w': return "gbWieID";
-    case 'X': return "tsExciter";
-    case 'E': return "tsElevator";
-    default: return nullptr;
+    case 'R':
+        return "tsReader";
+    case 'T':
+        return "gbCardType";
+    case 'I':
+        return "gbInterface";
+    case 'Q':
+        return "gbCardTest";
+    case 'M':
+        return "tsM1";
+    case 'L':
+        return "tsCardTypeLF";
+    case 'U':
+        return "tsUHF";
+    case 'K':
+        return "tsKeyLcd";
+    case 'N':
+        return "tsNReader";
+    case 'S':
+        return "tsMessage";
+    case 'W':
+        return "tsWie";
+    case 'w':
+        return "gbWieID";
+    case 'X':
+        return "tsExciter";
+    case 'E':
+        return "tsElevator";
+    default:
+        return nullptr;
     }
 }
 
@@ -176,12 +191,12 @@ QList<QPair<QString, bool>> pageVisibilityFor(quint16 modelCode)
     QList<QPair<QString, bool>> steps;
     QHash<QString, bool> state;
     auto set = [&](const QString &name, bool shown) {
-        steps.append({name, shown});
+        steps.append({ name, shown });
         state.insert(name, shown);
     };
-    static const char *const commonHide[] = {"tsReader", "gbCardType", "gbInterface", "gbCardTest", "tsKeyLcd", "gbDisplay",
-        "tsMessage", "tsM1", "tsCardTypeM1", "tsUHF", "tsCardTypeUHF", "tsCardTypeLF", "tsNReader", "tsWie", "gbWieID",
-        "tsExciter", "tsElevator", "tsSIDCard"};
+    static const char *const commonHide[]
+        = { "tsReader", "gbCardType", "gbInterface", "gbCardTest", "tsKeyLcd", "gbDisplay", "tsMessage", "tsM1", "tsCardTypeM1", "tsUHF",
+              "tsCardTypeUHF", "tsCardTypeLF", "tsNReader", "tsWie", "gbWieID", "tsExciter", "tsElevator", "tsSIDCard" };
     for (const char *name : commonHide)
         set(QString::fromLatin1(name), false);
     set(QStringLiteral("tsDIDO"), true);

@@ -44,11 +44,13 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Configure, test and service Q3L card readers."));
     parser.addHelpOption();
-    QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Try the tool on a simulated reader at 127.0.0.1:<port>; settings go to a separate file."), QStringLiteral("port"));
+    QCommandLineOption demo(QStringLiteral("demo"),
+        QStringLiteral("Try the tool on a simulated reader at 127.0.0.1:<port>; settings go to a separate file."), QStringLiteral("port"));
     QCommandLineOption settings(QStringLiteral("settings"), QStringLiteral("Keep settings in this INI file."), QStringLiteral("file"));
-    QCommandLineOption shot(QStringLiteral("screenshot"), QStringLiteral("Connect, send the identity request, save a picture of the window and quit."), QStringLiteral("png"));
+    QCommandLineOption shot(QStringLiteral("screenshot"),
+        QStringLiteral("Connect, send the identity request, save a picture of the window and quit."), QStringLiteral("png"));
     QCommandLineOption mute(QStringLiteral("mute"), QStringLiteral("No beeps."));
-    parser.addOptions({demo, settings, shot, mute});
+    parser.addOptions({ demo, settings, shot, mute });
     parser.process(app);
 
     q3l::WindowOptions options;

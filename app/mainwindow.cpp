@@ -104,7 +104,7 @@ TfrmModule::TfrmModule(const WindowOptions &options, QWidget *parent)
     edCmdTX->setObjectName(QStringLiteral("edCmdTX"));
     edCmdRX = new QLineEdit(gbTXRX);
     edCmdRX->setObjectName(QStringLiteral("edCmdRX"));
-    for (QLineEdit *edit : {edCmdTX, edCmdRX}) {
+    for (QLineEdit *edit : { edCmdTX, edCmdRX }) {
         edit->setReadOnly(true);
         QPalette palette = edit->palette();
         palette.setColor(QPalette::Base, kSkyBlue);
@@ -159,7 +159,7 @@ void TfrmModule::buildMenu()
     mnuSimplified->setObjectName(QStringLiteral("mnuSimplified"));
     mnuTraditional = mnuLanguage->addAction(QStringLiteral("&Traditional chinese"));
     mnuTraditional->setObjectName(QStringLiteral("mnuTraditional"));
-    for (QAction *action : {mnuEnglish, mnuSimplified, mnuTraditional}) {
+    for (QAction *action : { mnuEnglish, mnuSimplified, mnuTraditional }) {
         action->setCheckable(true);
         group->addAction(action);
     }
@@ -195,13 +195,14 @@ void TfrmModule::buildTop(QWidget *parent)
     cmbBaudrate = new QComboBox(tsCom);
     cmbBaudrate->setObjectName(QStringLiteral("cmbBaudrate"));
     cmbBaudrate->setEditable(true);
-    cmbBaudrate->addItems({QStringLiteral("9600,n,8,1"), QStringLiteral("19200,e,8,1"), QStringLiteral("38400,n,8,1"), QStringLiteral("115200,n,8,1")});
+    cmbBaudrate->addItems(
+        { QStringLiteral("9600,n,8,1"), QStringLiteral("19200,e,8,1"), QStringLiteral("38400,n,8,1"), QStringLiteral("115200,n,8,1") });
     cmbBaudrate->setCurrentIndex(1);
     auto *btnComLoad = new QPushButton(QStringLiteral("R"), tsCom);
     btnComLoad->setObjectName(QStringLiteral("btnComLoad"));
     auto *btnSpeedChange = new QPushButton(QStringLiteral("C"), tsCom);
     btnSpeedChange->setObjectName(QStringLiteral("btnSpeedChange"));
-    for (QPushButton *small : {btnComLoad, btnSpeedChange})
+    for (QPushButton *small : { btnComLoad, btnSpeedChange })
         small->setFixedWidth(small->fontMetrics().horizontalAdvance(QStringLiteral("WW")) + 8);
     com->addWidget(makeLabel(tsCom, QStringLiteral("lblPort"), QStringLiteral("Port:")), 0, 0);
     com->addWidget(cmbPort, 0, 1);
@@ -281,8 +282,8 @@ void TfrmModule::buildPages()
     auto *m1Layout = new QVBoxLayout(tsM1->content());
     auto *pcM1 = new QTabWidget(tsM1->content());
     pcM1->setObjectName(QStringLiteral("pcM1"));
-    for (const auto &[name, caption] : {std::pair{"tsMifare", "Mifare"}, std::pair{"tsCPU", "CPU Card"}, std::pair{"tsAPDU", "APDU"},
-             std::pair{"tsDesfire", "Desfire"}}) {
+    for (const auto &[name, caption] : { std::pair { "tsMifare", "Mifare" }, std::pair { "tsCPU", "CPU Card" },
+             std::pair { "tsAPDU", "APDU" }, std::pair { "tsDesfire", "Desfire" } }) {
         auto *inner = new QWidget;
         inner->setObjectName(QString::fromLatin1(name));
         pcM1->addTab(inner, QString::fromLatin1(caption));
@@ -293,8 +294,8 @@ void TfrmModule::buildPages()
     auto *messageLayout = new QVBoxLayout(tsMessage->content());
     auto *pcMessage = new QTabWidget(tsMessage->content());
     pcMessage->setObjectName(QStringLiteral("pcMessage"));
-    for (const auto &[name, caption] : {std::pair{"tsMessageTitle", "Title"}, std::pair{"tsMessageShow", "Message"},
-             std::pair{"tsMessageStatus", "Status"}, std::pair{"tsMessageAction", "Action"}}) {
+    for (const auto &[name, caption] : { std::pair { "tsMessageTitle", "Title" }, std::pair { "tsMessageShow", "Message" },
+             std::pair { "tsMessageStatus", "Status" }, std::pair { "tsMessageAction", "Action" } }) {
         auto *inner = new QWidget;
         inner->setObjectName(QString::fromLatin1(name));
         pcMessage->addTab(inner, QString::fromLatin1(caption));
@@ -326,12 +327,14 @@ void TfrmModule::buildPages()
     pcMain->addTab(m_commonPage, QStringLiteral("Common"));
     pcMain->addTab(m_readerPage, QStringLiteral("Action"));
     pcMain->addTab(makePlaceholderPage(QStringLiteral("tsDIDO")), QStringLiteral("DI/DO"));
-    pcMain->addTab(makePlaceholderPage(QStringLiteral("tsKeyLcd"), {QStringLiteral("gbKeypad"), QStringLiteral("gbDisplay")}), QStringLiteral("KEY/LCD"));
+    pcMain->addTab(makePlaceholderPage(QStringLiteral("tsKeyLcd"), { QStringLiteral("gbKeypad"), QStringLiteral("gbDisplay") }),
+        QStringLiteral("KEY/LCD"));
     pcMain->addTab(tsMessage, QStringLiteral("Message"));
     pcMain->addTab(tsM1, QStringLiteral("M1/CPU"));
     pcMain->addTab(makePlaceholderPage(QStringLiteral("tsUHF")), QStringLiteral("UHF"));
     pcMain->addTab(makePlaceholderPage(QStringLiteral("tsNReader")), QStringLiteral("NFC Phone"));
-    pcMain->addTab(makePlaceholderPage(QStringLiteral("tsWie"), {QStringLiteral("gbWieID"), QStringLiteral("gbWieCard")}), QStringLiteral("WIEGAND"));
+    pcMain->addTab(makePlaceholderPage(QStringLiteral("tsWie"), { QStringLiteral("gbWieID"), QStringLiteral("gbWieCard") }),
+        QStringLiteral("WIEGAND"));
     pcMain->addTab(makePlaceholderPage(QStringLiteral("tsExciter")), QStringLiteral("EXCITER"));
     pcMain->addTab(makePlaceholderPage(QStringLiteral("tsElevator")), QStringLiteral("ELEVATOR"));
     pcMain->addTab(makePlaceholderPage(QStringLiteral("tsComm")), QStringLiteral("COMM"));
@@ -466,11 +469,11 @@ void TfrmModule::FormShow()
     // Serial numbers are only shown and read here.
     if (auto *gbFactory = findChild<QGroupBox *>(QStringLiteral("gbFactory")))
         gbFactory->setTitle(Text(634));
-    for (const char *name : {"btnSetSN", "chkSnInc", "chkSetSNRead"}) {
+    for (const char *name : { "btnSetSN", "chkSnInc", "chkSetSNRead" }) {
         if (auto *w = findChild<QWidget *>(QString::fromLatin1(name)))
             w->setVisible(false);
     }
-    for (const char *name : {"edSnSet", "edPidCidSet"}) {
+    for (const char *name : { "edSnSet", "edPidCidSet" }) {
         if (auto *edit = findChild<QLineEdit *>(QString::fromLatin1(name))) {
             edit->setReadOnly(true);
             QPalette palette = edit->palette();
@@ -661,7 +664,7 @@ void TfrmModule::applyVisibility(quint16 modelCode)
 QCoro::Task<> TfrmModule::btnConnectClick()
 {
     m_identity.DeviceModelName.clear();
-    for (QLabel *panel : {pnComm, pnVER, pnModel, pnPidCid})
+    for (QLabel *panel : { pnComm, pnVER, pnModel, pnPidCid })
         panel->clear();
     if (!co_await BeginCommand()) {
         ReportOpenError();

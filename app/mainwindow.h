@@ -79,7 +79,6 @@ signals:
     void statusChanged(const QString &text);
 
 public:
-
     static constexpr int kClientWidth = 751;
     static constexpr int kClientHeight = 611;
 

@@ -117,7 +117,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     QProcess echo;
-    echo.start(app.applicationFilePath(), {QStringLiteral("--echo-server")});
+    echo.start(app.applicationFilePath(), { QStringLiteral("--echo-server") });
     if (!echo.waitForReadyRead(10000))
         return 1;
     const quint16 echoPort = static_cast<quint16>(echo.readLine().trimmed().toUInt());

@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::array<std::uint16_t, 256> makeTable()
 {
-    std::array<std::uint16_t, 256> table{};
+    std::array<std::uint16_t, 256> table {};
     for (unsigned i = 0; i < 256; ++i) {
         std::uint16_t value = static_cast<std::uint16_t>(i);
         for (int bit = 0; bit < 8; ++bit)

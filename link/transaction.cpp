@@ -39,8 +39,7 @@ std::optional<std::uint16_t> parseHexCommand(const QString &text)
 Transaction::Transaction(Link *link, QObject *parent)
     : QObject(parent)
     , m_link(link)
-{
-}
+{ }
 
 std::uint8_t Transaction::replyByte(int index) const
 {

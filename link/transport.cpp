@@ -117,8 +117,7 @@ QStringList availablePortNames()
 
 Link::Link(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 Link::~Link()
 {
@@ -167,7 +166,8 @@ QCoro::Task<bool> Link::open(LinkSettings settings)
             && m_serial->setDataBits(line->dataBits) && m_serial->setStopBits(line->stopBits)
             && m_serial->setFlowControl(QSerialPort::NoFlowControl);
         if (!applied) {
-            m_openError = QStringLiteral("%1: line settings \"%2\" rejected: %3").arg(portName, settings.comBaudRate, m_serial->errorString());
+            m_openError
+                = QStringLiteral("%1: line settings \"%2\" rejected: %3").arg(portName, settings.comBaudRate, m_serial->errorString());
             m_serial->close();
             m_serial.reset();
             co_return false;
@@ -192,8 +192,13 @@ QCoro::Task<bool> Link::open(LinkSettings settings)
     const bool connected = co_await qCoro(socket).waitForConnected(kConnectTimeoutMs);
     if (m_socket.get() != socket || !connected) {
         if (m_socket.get() == socket) {
-            m_openError = QStringLiteral("%1:%2: %3").arg(QHostAddress(*address).toString()).arg(*port).arg(
-                socket->state() == QAbstractSocket::ConnectedState ? QStringLiteral("closed") : (socket->error() == QAbstractSocket::UnknownSocketError ? QStringLiteral("no answer within 3 s") : socket->errorString()));
+            m_openError = QStringLiteral("%1:%2: %3")
+                              .arg(QHostAddress(*address).toString())
+                              .arg(*port)
+                              .arg(socket->state() == QAbstractSocket::ConnectedState
+                                      ? QStringLiteral("closed")
+                                      : (socket->error() == QAbstractSocket::UnknownSocketError ? QStringLiteral("no answer within 3 s")
+                                                                                                : socket->errorString()));
             m_socket->abort();
             m_socket.reset();
         } else {

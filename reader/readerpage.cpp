@@ -59,7 +59,8 @@ ReaderPage::ReaderPage(CommandHost &host, QWidget *parent)
     auto *cardTypeLayout = new QVBoxLayout(gbCardType);
     auto *pcCardType = new QTabWidget(gbCardType);
     pcCardType->setObjectName(QStringLiteral("pcCardType"));
-    for (const auto &[name, caption] : {std::pair{"tsCardTypeM1", "M1"}, std::pair{"tsCardTypeLF", "125K"}, std::pair{"tsCardTypeUHF", "UHF"}}) {
+    for (const auto &[name, caption] :
+        { std::pair { "tsCardTypeM1", "M1" }, std::pair { "tsCardTypeLF", "125K" }, std::pair { "tsCardTypeUHF", "UHF" } }) {
         auto *page = new QWidget;
         page->setObjectName(QString::fromLatin1(name));
         pcCardType->addTab(page, QString::fromLatin1(caption));
@@ -86,7 +87,8 @@ void ReaderPage::buildLedMode(QWidget *parent)
 
     cmbMessageLed = new QComboBox(gbLedMode);
     cmbMessageLed->setObjectName(QStringLiteral("cmbMessageLed"));
-    cmbMessageLed->addItems({QStringLiteral("LED Off"), QStringLiteral("Red(1) LED"), QStringLiteral("Green(2) LED"), QStringLiteral("Blue(3) LED")});
+    cmbMessageLed->addItems(
+        { QStringLiteral("LED Off"), QStringLiteral("Red(1) LED"), QStringLiteral("Green(2) LED"), QStringLiteral("Blue(3) LED") });
     cmbMessageLed->setCurrentIndex(1);
     chkActiveLed = makeCheck(gbLedMode, QStringLiteral("chkActiveLed"), QStringLiteral("Active"), false);
     chkMute = makeCheck(gbLedMode, QStringLiteral("chkMute"), QStringLiteral("Mute"), false);
@@ -124,14 +126,15 @@ void ReaderPage::buildReaderAction(QWidget *parent)
     edActTime = makeEdit(gbReaderAction, QStringLiteral("edActTime"), QStringLiteral("100"), 3);
     cmbActionCmd = new QComboBox(gbReaderAction);
     cmbActionCmd->setObjectName(QStringLiteral("cmbActionCmd"));
-    cmbActionCmd->addItems({QStringLiteral("None"), QStringLiteral("MSG Ok"), QStringLiteral("MSG Error"), QStringLiteral("MSG Warning"),
-        QStringLiteral("MSG Scan"), QStringLiteral("Ok"), QStringLiteral("Error"), QStringLiteral("Sleep ON"), QStringLiteral("Sleep OFF")});
+    cmbActionCmd->addItems({ QStringLiteral("None"), QStringLiteral("MSG Ok"), QStringLiteral("MSG Error"), QStringLiteral("MSG Warning"),
+        QStringLiteral("MSG Scan"), QStringLiteral("Ok"), QStringLiteral("Error"), QStringLiteral("Sleep ON"),
+        QStringLiteral("Sleep OFF") });
     cmbActionCmd->setCurrentIndex(1);
     auto *btnActLED = makeButton(gbReaderAction, QStringLiteral("btnActLED"), QStringLiteral("Action LED/BUZZER"));
     auto *btnActCMD = makeButton(gbReaderAction, QStringLiteral("btnActCMD"), QStringLiteral("Action CMD"));
 
     auto *signals_ = new QHBoxLayout;
-    for (QCheckBox *box : {chkActBEEP, chkActLEDG, chkActLEDR, chkActLEDB, chkActBELL})
+    for (QCheckBox *box : { chkActBEEP, chkActLEDG, chkActLEDR, chkActLEDB, chkActBELL })
         signals_->addWidget(box);
     signals_->addStretch(1);
     layout->addLayout(signals_, 0, 0, 1, 4);
@@ -151,8 +154,7 @@ std::optional<quint16> ReaderPage::delayField(QLineEdit *edit, int labelTextId, 
 {
     const auto value = parseDecimal(edit->text(), 0, 65535);
     if (!value) {
-        error = FieldError{fieldCaption(m_host.Text(labelTextId)), edit->text(),
-            m_host.Text(TextExpectDecimal).arg(0).arg(65535)};
+        error = FieldError { fieldCaption(m_host.Text(labelTextId)), edit->text(), m_host.Text(TextExpectDecimal).arg(0).arg(65535) };
         return std::nullopt;
     }
     return static_cast<quint16>(*value);
@@ -224,7 +226,8 @@ QCoro::Task<> ReaderPage::btnActLEDClick()
 {
     const auto time = parseDecimal(edActTime->text(), 0, 65535);
     if (!time) {
-        m_host.RefuseInput(FieldError{fieldCaption(m_host.Text(283)), edActTime->text(), m_host.Text(TextExpectDecimal).arg(0).arg(65535)});
+        m_host.RefuseInput(
+            FieldError { fieldCaption(m_host.Text(283)), edActTime->text(), m_host.Text(TextExpectDecimal).arg(0).arg(65535) });
         co_return;
     }
     std::uint8_t bits = 0;

@@ -22,14 +22,17 @@ int main(int argc, char *argv[])
     q3l::TfrmModule window(options);
     window.show();
     auto *pcMain = window.findChild<QTabWidget *>(QStringLiteral("pcMain"));
-    const char *languages[] = {"en", "gb", "big5"};
+    const char *languages[] = { "en", "gb", "big5" };
     int count = 0;
     for (int language = 0; language < 3; ++language) {
         window.setLanguage(language);
         for (int i = 0; i < pcMain->count(); ++i) {
             pcMain->setCurrentIndex(i);
             app.processEvents();
-            const QString file = QDir(out).filePath(QStringLiteral("%1-%2-%3.png").arg(languages[language]).arg(i, 2, 10, QLatin1Char('0')).arg(pcMain->widget(i)->objectName()));
+            const QString file = QDir(out).filePath(QStringLiteral("%1-%2-%3.png")
+                                                        .arg(languages[language])
+                                                        .arg(i, 2, 10, QLatin1Char('0'))
+                                                        .arg(pcMain->widget(i)->objectName()));
             window.grab().save(file);
             ++count;
         }

@@ -36,10 +36,14 @@ private slots:
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("model");
         QTest::newRow("long") << hex("06 00 14 80 00 00 01 81 33 00 05 01 02 00 00 00 AB CD EF 12 34 56 78") << true << true
-                              << "S/N:00ABCDEF  ID:5  VER:0102" << "MODEL:8133";
-        QTest::newRow("short") << hex("06 00 0C 80 00 00 01 83 13 23 55 00 01 00 07") << true << false << "S/N:23550001  ID:7" << "MODEL:8313";
-        QTest::newRow("ack only") << hex("06 00 04 80 00 00 01") << false << false << "" << "";
-        QTest::newRow("odd length") << hex("06 00 05 80 00 00 01 00") << false << false << "" << "";
+                              << "S/N:00ABCDEF  ID:5  VER:0102"
+                              << "MODEL:8133";
+        QTest::newRow("short") << hex("06 00 0C 80 00 00 01 83 13 23 55 00 01 00 07") << true << false << "S/N:23550001  ID:7"
+                               << "MODEL:8313";
+        QTest::newRow("ack only") << hex("06 00 04 80 00 00 01") << false << false << ""
+                                  << "";
+        QTest::newRow("odd length") << hex("06 00 05 80 00 00 01 00") << false << false << ""
+                                    << "";
     }
     void decodeIdentityReplies()
     {
@@ -95,15 +99,17 @@ private slots:
         QTest::addColumn<int>("model");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QStringList>("hidden");
-        QTest::newRow("8313: only card test") << 0x8313 << QStringList{"tsReader", "gbCardTest", "tsDIDO"}
-                                              << QStringList{"gbCardType", "gbInterface", "tsKeyLcd", "tsMessage", "tsM1", "tsSIDCard", "tsWie", "gbDisplaySet", "gbFontDownload"};
-        QTest::newRow("8141: message page brings display groups") << 0x8141
-                                                                  << QStringList{"tsMessage", "gbDisplay", "gbDisplaySet", "gbFontDownload", "tsM1", "tsCardTypeM1", "tsSIDCard"}
-                                                                  << QStringList{"tsUHF", "tsCardTypeUHF", "tsCardTypeLF"};
-        QTest::newRow("8103: UHF") << 0x8103 << QStringList{"tsUHF", "tsCardTypeUHF"} << QStringList{"tsM1", "tsCardTypeM1", "tsSIDCard"};
-        QTest::newRow("8316: DI/DO hidden") << 0x8316 << QStringList{"tsWie"} << QStringList{"tsDIDO", "gbWieID"};
-        QTest::newRow("8312: Wiegand ID") << 0x8312 << QStringList{"tsWie", "gbWieID"} << QStringList{"tsExciter"};
-        QTest::newRow("unknown code") << 0x1234 << QStringList{"tsDIDO"} << QStringList{"tsReader", "tsM1", "gbDisplaySet"};
+        QTest::newRow("8313: only card test") << 0x8313 << QStringList { "tsReader", "gbCardTest", "tsDIDO" }
+                                              << QStringList { "gbCardType", "gbInterface", "tsKeyLcd", "tsMessage", "tsM1", "tsSIDCard",
+                                                     "tsWie", "gbDisplaySet", "gbFontDownload" };
+        QTest::newRow("8141: message page brings display groups")
+            << 0x8141 << QStringList { "tsMessage", "gbDisplay", "gbDisplaySet", "gbFontDownload", "tsM1", "tsCardTypeM1", "tsSIDCard" }
+            << QStringList { "tsUHF", "tsCardTypeUHF", "tsCardTypeLF" };
+        QTest::newRow("8103: UHF") << 0x8103 << QStringList { "tsUHF", "tsCardTypeUHF" }
+                                   << QStringList { "tsM1", "tsCardTypeM1", "tsSIDCard" };
+        QTest::newRow("8316: DI/DO hidden") << 0x8316 << QStringList { "tsWie" } << QStringList { "tsDIDO", "gbWieID" };
+        QTest::newRow("8312: Wiegand ID") << 0x8312 << QStringList { "tsWie", "gbWieID" } << QStringList { "tsExciter" };
+        QTest::newRow("unknown code") << 0x1234 << QStringList { "tsDIDO" } << QStringList { "tsReader", "tsM1", "gbDisplaySet" };
     }
     void pagesPerModel()
     {
@@ -126,21 +132,31 @@ private slots:
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("ver");
         QTest::addColumn<QString>("pidcid");
-        for (bool tcp : {true, false}) {
+        for (bool tcp : { true, false }) {
             const char *t = tcp ? "tcp" : "pty";
-            QTest::addRow("%s long", t) << tcp << QStringList{"--model", "8133", "--serial", "00ABCDEF", "--id", "5", "--pidcid", "12345678", "--name", "GATE-A"}
-                                        << "MODEL:8133 (GATE-A)" << "S/N:00ABCDEF  ID:5  VER:0102" << "PID/CID:12345678";
-            QTest::addRow("%s short", t) << tcp << QStringList{"--identity", "short", "--model", "8313"} << "MODEL:8313 (READER)"
-                                         << "S/N:23550001  ID:1" << "";
-            QTest::addRow("%s ack then short", t) << tcp << QStringList{"--identity", "ack", "--model", "8141"} << "MODEL:8141 (READER)"
-                                                  << "S/N:23550001  ID:1" << "";
+            QTest::addRow("%s long", t) << tcp
+                                        << QStringList { "--model", "8133", "--serial", "00ABCDEF", "--id", "5", "--pidcid", "12345678",
+                                               "--name", "GATE-A" }
+                                        << "MODEL:8133 (GATE-A)"
+                                        << "S/N:00ABCDEF  ID:5  VER:0102"
+                                        << "PID/CID:12345678";
+            QTest::addRow("%s short", t) << tcp << QStringList { "--identity", "short", "--model", "8313" } << "MODEL:8313 (READER)"
+                                         << "S/N:23550001  ID:1"
+                                         << "";
+            QTest::addRow("%s ack then short", t) << tcp << QStringList { "--identity", "ack", "--model", "8141" } << "MODEL:8141 (READER)"
+                                                  << "S/N:23550001  ID:1"
+                                                  << "";
         }
-        QTest::newRow("short name shows the model name") << true << QStringList{"--model", "8133", "--name", "ABC"} << "MODEL:8133 (VN44-A5)"
-                                                         << "S/N:23550001  ID:1  VER:0102" << "PID/CID:00000000";
-        QTest::newRow("unknown model, short name") << true << QStringList{"--model", "1234", "--name", "ABC"} << "MODEL:1234 ()"
-                                                   << "S/N:23550001  ID:1  VER:0102" << "PID/CID:00000000";
-        QTest::newRow("name request fails") << true << QStringList{"--model", "8133", "--fault", "silent,cmd=0x0003"} << "MODEL:8133"
-                                            << "S/N:23550001  ID:1  VER:0102" << "PID/CID:00000000";
+        QTest::newRow("short name shows the model name")
+            << true << QStringList { "--model", "8133", "--name", "ABC" } << "MODEL:8133 (VN44-A5)"
+            << "S/N:23550001  ID:1  VER:0102"
+            << "PID/CID:00000000";
+        QTest::newRow("unknown model, short name") << true << QStringList { "--model", "1234", "--name", "ABC" } << "MODEL:1234 ()"
+                                                   << "S/N:23550001  ID:1  VER:0102"
+                                                   << "PID/CID:00000000";
+        QTest::newRow("name request fails") << true << QStringList { "--model", "8133", "--fault", "silent,cmd=0x0003" } << "MODEL:8133"
+                                            << "S/N:23550001  ID:1  VER:0102"
+                                            << "PID/CID:00000000";
     }
     void connectIdentifies()
     {
@@ -171,7 +187,7 @@ private slots:
     void pagesAfterConnectTo8313()
     {
         SimProcess reader;
-        QVERIFY(reader.start({"--model", "8313"}));
+        QVERIFY(reader.start({ "--model", "8313" }));
         WindowFixture f;
         f.open();
         f.useSim(reader, true);
@@ -182,7 +198,7 @@ private slots:
             if (pcMain->isTabVisible(i))
                 visible << pcMain->widget(i)->objectName();
         }
-        QCOMPARE(visible, (QStringList{"tsCommon", "tsReader", "tsDIDO", "tsComm", "tsFirmware", "tsCommand"}));
+        QCOMPARE(visible, (QStringList { "tsCommon", "tsReader", "tsDIDO", "tsComm", "tsFirmware", "tsCommand" }));
         QVERIFY(isShown(f.get("gbCardTest")));
         QVERIFY(!isShown(f.get("gbCardType")));
         QVERIFY(!isShown(f.get("gbInterface")));
@@ -190,7 +206,7 @@ private slots:
 
         // Another model brings its pages back in their places.
         SimProcess other;
-        QVERIFY(other.start({"--model", "8141"}));
+        QVERIFY(other.start({ "--model", "8141" }));
         f.useSim(other, true);
         QVERIFY(f.click("btnConnect"));
         QVERIFY(isShown(f.get("tsMessage")));
@@ -201,9 +217,9 @@ private slots:
     void deviceNameFollowsModel()
     {
         SimProcess a;
-        QVERIFY(a.start({"--model", "8133"}));
+        QVERIFY(a.start({ "--model", "8133" }));
         SimProcess b;
-        QVERIFY(b.start({"--model", "8141"}));
+        QVERIFY(b.start({ "--model", "8141" }));
         WindowFixture f;
         f.open();
         QCOMPARE(f.text("edDeviceName"), QStringLiteral("READER"));
@@ -223,15 +239,17 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("final");
-        QTest::newRow("silent") << "silent" << "Command error!";
-        QTest::newRow("bad crc") << "badcrc" << "Command error! - CRC error!";
+        QTest::newRow("silent") << "silent"
+                                << "Command error!";
+        QTest::newRow("bad crc") << "badcrc"
+                                 << "Command error! - CRC error!";
     }
     void threeFailuresCountDown()
     {
         QFETCH(QString, fault);
         QFETCH(QString, final);
         SimProcess reader;
-        QVERIFY(reader.start({"--fault", fault}));
+        QVERIFY(reader.start({ "--fault", fault }));
         WindowFixture f;
         f.open();
         f.useSim(reader, true);
@@ -239,8 +257,9 @@ private slots:
         QStringList statuses;
         connect(f.window.get(), &TfrmModule::statusChanged, this, [&](const QString &s) { statuses << s; });
         QVERIFY(f.click("btnConnect"));
-        QCOMPARE(statuses, (QStringList{"Connecting device ...", "Connecting device ... ( 4 )", "Connecting device ... ( 3 )",
-                               "Connecting device ... ( 2 )", final}));
+        QCOMPARE(statuses,
+            (QStringList { "Connecting device ...", "Connecting device ... ( 4 )", "Connecting device ... ( 3 )",
+                "Connecting device ... ( 2 )", final }));
         QVERIFY(f.get<QLabel>("pnModel")->text().isEmpty());
         QVERIFY(!f.window->linkOpen());
         QVERIFY(!QFile::exists(f.settingsPath()));
@@ -251,7 +270,7 @@ private slots:
         // The name request fails on a CRC, yet connect succeeds; a later time-out is reported
         // without that detail.
         SimProcess reader;
-        QVERIFY(reader.start({"--fault", "badcrc,cmd=0x0003", "--fault", "silent,cmd=0x0204"}));
+        QVERIFY(reader.start({ "--fault", "badcrc,cmd=0x0003", "--fault", "silent,cmd=0x0204" }));
         WindowFixture f;
         f.open();
         f.useSim(reader, true);
@@ -272,7 +291,7 @@ private slots:
     {
         QFETCH(bool, tcp);
         SimProcess bus;
-        QVERIFY(bus.start({"--readers", "3", "--id", "1", "--serial", "23550001"}));
+        QVERIFY(bus.start({ "--readers", "3", "--id", "1", "--serial", "23550001" }));
         WindowFixture f;
         f.open();
         f.useSim(bus, tcp);

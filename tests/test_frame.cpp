@@ -57,7 +57,7 @@ private slots:
         QFETCH(int, command);
         QFETCH(QByteArray, payload);
         QFETCH(QByteArray, expected);
-        Addressing a{static_cast<AddressMode>(mode), static_cast<std::uint16_t>(id), serial, crc};
+        Addressing a { static_cast<AddressMode>(mode), static_cast<std::uint16_t>(id), serial, crc };
         const QByteArray frame = buildRequest(a, static_cast<std::uint16_t>(command), payload);
         QCOMPARE(frame.toHex(' ').toUpper(), expected.toHex(' ').toUpper());
         // The reader side reads back what was framed.
@@ -71,14 +71,14 @@ private slots:
 
     void everyByteAfterStartIsCovered()
     {
-        const Addressing a{AddressMode::BySerial, 1, 0x23550001, true};
+        const Addressing a { AddressMode::BySerial, 1, 0x23550001, true };
         const QByteArray frame = buildRequest(a, 0x0F, hex("23 55 00 01 00 00 00 01"));
         for (int i = 1; i < frame.size() - 2; ++i) {
             QByteArray changed = frame;
             changed[i] = static_cast<char>(changed[i] ^ 0x01);
             const auto body = reinterpret_cast<const std::uint8_t *>(changed.constData()) + 1;
             QVERIFY(crc16Kermit(body, static_cast<std::size_t>(changed.size() - 3))
-                    != crc16Kermit(reinterpret_cast<const std::uint8_t *>(frame.constData()) + 1, static_cast<std::size_t>(frame.size() - 3)));
+                != crc16Kermit(reinterpret_cast<const std::uint8_t *>(frame.constData()) + 1, static_cast<std::size_t>(frame.size() - 3)));
         }
         QCOMPARE(static_cast<std::uint8_t>(frame[0]), kRequestStart);
     }
@@ -145,7 +145,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(bool, crc);
         QFETCH(QByteArray, payload);
-        const Addressing a{static_cast<AddressMode>(mode), 1, 0x23550001, crc};
+        const Addressing a { static_cast<AddressMode>(mode), 1, 0x23550001, crc };
         const QByteArray reply = buildReply(a, 0x000F, payload);
         ReplyCollector c;
         for (char b : reply)
@@ -169,7 +169,7 @@ private slots:
 
     void unaddressedReplyToIdRequestLosesTwoBytes()
     {
-        std::uint8_t reply[16] = {0x06, 0x00, 0x04, 0x80, 0x00, 0x00, 0x01};
+        std::uint8_t reply[16] = { 0x06, 0x00, 0x04, 0x80, 0x00, 0x00, 0x01 };
         QCOMPARE(removeAddressBytes(reply, 7, AddressMode::ById), 5);
     }
 

@@ -42,7 +42,7 @@ private slots:
         QFETCH(int, ledDelay);
         QFETCH(int, beepDelay);
         QFETCH(QByteArray, payload);
-        const MessageMode mode{led, active, mute, static_cast<quint16>(ledDelay), static_cast<quint16>(beepDelay)};
+        const MessageMode mode { led, active, mute, static_cast<quint16>(ledDelay), static_cast<quint16>(beepDelay) };
         QCOMPARE(encodeMessageMode(mode).toHex(' '), payload.toHex(' '));
         // What the reader stores comes back the same way.
         const QByteArray reply = hex("06 00 0C 80 00 02 04") + payload;
@@ -182,7 +182,7 @@ private slots:
     {
         // The reader answers the mode request with a bare acknowledge: a failure, controls kept.
         SimProcess sim;
-        QVERIFY(sim.start({"--fault", "ack,cmd=0x0204"}));
+        QVERIFY(sim.start({ "--fault", "ack,cmd=0x0204" }));
         WindowFixture f;
         f.open();
         f.useSim(sim, true);
@@ -201,10 +201,22 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("LED delay") << "btnSetMessageMode" << "edMessageLedDelay" << "3O" << "LED Delay";
-        QTest::newRow("beep delay") << "btnSetMessageMode" << "edMessageBeepDelay" << "" << "BEEP Delay";
-        QTest::newRow("negative delay") << "btnSetMessageMode" << "edMessageLedDelay" << "-1" << "LED Delay";
-        QTest::newRow("action time") << "btnActLED" << "edActTime" << "1e2" << "Time";
+        QTest::newRow("LED delay") << "btnSetMessageMode"
+                                   << "edMessageLedDelay"
+                                   << "3O"
+                                   << "LED Delay";
+        QTest::newRow("beep delay") << "btnSetMessageMode"
+                                    << "edMessageBeepDelay"
+                                    << ""
+                                    << "BEEP Delay";
+        QTest::newRow("negative delay") << "btnSetMessageMode"
+                                        << "edMessageLedDelay"
+                                        << "-1"
+                                        << "LED Delay";
+        QTest::newRow("action time") << "btnActLED"
+                                     << "edActTime"
+                                     << "1e2"
+                                     << "Time";
     }
     void typedValuesThatDoNotConvertAreRefused()
     {

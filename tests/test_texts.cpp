@@ -17,7 +17,7 @@ private slots:
         const TextTable &table = TextTable::instance();
         for (int id = 82; id <= 916; id += 3) {
             QVERIFY2(table.contains(id), qPrintable(QString::number(id)));
-            for (int language : {English, SimplifiedChinese, TraditionalChinese}) {
+            for (int language : { English, SimplifiedChinese, TraditionalChinese }) {
                 if (id == 736 && language == SimplifiedChinese) {
                     QVERIFY(table.entry(id, language).isEmpty());
                     continue;
@@ -25,8 +25,8 @@ private slots:
                 QVERIFY2(!table.entry(id, language).isEmpty(), qPrintable(QStringLiteral("%1/%2").arg(id).arg(language)));
             }
         }
-        for (int id : {1000, 1003, 1006, 1009, 1012}) {
-            for (int language : {English, SimplifiedChinese, TraditionalChinese})
+        for (int id : { 1000, 1003, 1006, 1009, 1012 }) {
+            for (int language : { English, SimplifiedChinese, TraditionalChinese })
                 QVERIFY2(!table.entry(id, language).isEmpty(), qPrintable(QString::number(id)));
         }
     }
@@ -45,7 +45,7 @@ private slots:
     {
         // Groups and pages whose controls are all built; rows belong to the last page or group
         // named before them in the caption list.
-        const QSet<QString> builtSections{"tsNet", "tsCom", "gbLedMode", "gbReaderAction", "tsCommand", "gbCommand"};
+        const QSet<QString> builtSections { "tsNet", "tsCom", "gbLedMode", "gbReaderAction", "tsCommand", "gbCommand" };
         WindowFixture f;
         f.open();
         QString section;

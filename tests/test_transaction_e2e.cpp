@@ -42,20 +42,27 @@ private slots:
         QTest::addColumn<QString>("detail");
 
         const QByteArray action = QByteArray::fromHex("0009000500640000");
-        for (bool tcp : {true, false}) {
+        for (bool tcp : { true, false }) {
             const char *t = tcp ? "tcp" : "pty";
             auto row = [&](const char *name) -> QTestData & { return QTest::addRow("%s: %s", t, name); };
             row("plain") << tcp << QStringList() << int(AddressMode::None) << false << 0x0204 << QByteArray() << true << 15 << "";
             row("id with crc, no payload") << tcp << QStringList() << int(AddressMode::ById) << true << 0x0201 << action << true << 7 << "";
-            row("serial number") << tcp << QStringList() << int(AddressMode::BySerial) << false << 0x0204 << QByteArray() << true << 15 << "";
-            row("crc failure") << tcp << QStringList{"--fault", "badcrc"} << int(AddressMode::None) << false << 0x0204 << QByteArray() << false << -1
-                               << "CRC error!";
-            row("silent") << tcp << QStringList{"--fault", "silent"} << int(AddressMode::None) << false << 0x0204 << QByteArray() << false << -1 << "";
-            row("noise before") << tcp << QStringList{"--fault", "noise"} << int(AddressMode::None) << true << 0x0204 << QByteArray() << true << 15 << "";
-            row("stray 06") << tcp << QStringList{"--fault", "stray06"} << int(AddressMode::None) << false << 0x0204 << QByteArray() << false << -1 << "";
-            row("split") << tcp << QStringList{"--fault", "split"} << int(AddressMode::None) << false << 0x0204 << QByteArray() << true << 15 << "";
-            row("trailing bytes") << tcp << QStringList{"--fault", "trailing"} << int(AddressMode::None) << false << 0x0204 << QByteArray() << true << 15 << "";
-            row("delayed 400 ms") << tcp << QStringList{"--fault", "delay=400"} << int(AddressMode::None) << false << 0x0204 << QByteArray() << true << 15 << "";
+            row("serial number") << tcp << QStringList() << int(AddressMode::BySerial) << false << 0x0204 << QByteArray() << true << 15
+                                 << "";
+            row("crc failure") << tcp << QStringList { "--fault", "badcrc" } << int(AddressMode::None) << false << 0x0204 << QByteArray()
+                               << false << -1 << "CRC error!";
+            row("silent") << tcp << QStringList { "--fault", "silent" } << int(AddressMode::None) << false << 0x0204 << QByteArray()
+                          << false << -1 << "";
+            row("noise before") << tcp << QStringList { "--fault", "noise" } << int(AddressMode::None) << true << 0x0204 << QByteArray()
+                                << true << 15 << "";
+            row("stray 06") << tcp << QStringList { "--fault", "stray06" } << int(AddressMode::None) << false << 0x0204 << QByteArray()
+                            << false << -1 << "";
+            row("split") << tcp << QStringList { "--fault", "split" } << int(AddressMode::None) << false << 0x0204 << QByteArray() << true
+                         << 15 << "";
+            row("trailing bytes") << tcp << QStringList { "--fault", "trailing" } << int(AddressMode::None) << false << 0x0204
+                                  << QByteArray() << true << 15 << "";
+            row("delayed 400 ms") << tcp << QStringList { "--fault", "delay=400" } << int(AddressMode::None) << false << 0x0204
+                                  << QByteArray() << true << 15 << "";
         }
     }
     void exchange()
@@ -75,7 +82,7 @@ private slots:
         Link link;
         QVERIFY2(QCoro::waitFor(link.open(settingsFor(sim, tcp))), qPrintable(link.openError()));
         Transaction t(&link);
-        t.addressing = Addressing{static_cast<AddressMode>(mode), 1, 0x23550001, crc};
+        t.addressing = Addressing { static_cast<AddressMode>(mode), 1, 0x23550001, crc };
         QElapsedTimer clock;
         clock.start();
         const bool result = QCoro::waitFor(t.TransactCommand(static_cast<std::uint16_t>(command), payload));
@@ -105,8 +112,8 @@ private slots:
     {
         // A reply that arrives after its time-out must not be taken for the next request's reply.
         SimProcess sim;
-        QVERIFY2(sim.start({"--fault", "delay=800,cmd=0x0204"}), qPrintable(sim.error()));
-        for (bool tcp : {true, false}) {
+        QVERIFY2(sim.start({ "--fault", "delay=800,cmd=0x0204" }), qPrintable(sim.error()));
+        for (bool tcp : { true, false }) {
             Link link;
             QVERIFY2(QCoro::waitFor(link.open(settingsFor(sim, tcp))), qPrintable(link.openError()));
             Transaction t(&link);
@@ -124,11 +131,21 @@ private slots:
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("ip");
-        QTest::newRow("missing serial port") << false << "/nonexistent/ttyQ3L" << "19200,e,8,1" << "";
-        QTest::newRow("bad line settings") << false << "" << "19200,q,8,1" << "";
-        QTest::newRow("bad address") << true << "8887" << "" << "192.168.3";
-        QTest::newRow("bad port") << true << "port" << "" << "127.0.0.1";
-        QTest::newRow("nothing listening") << true << "1" << "" << "127.0.0.1";
+        QTest::newRow("missing serial port") << false << "/nonexistent/ttyQ3L"
+                                             << "19200,e,8,1"
+                                             << "";
+        QTest::newRow("bad line settings") << false << ""
+                                           << "19200,q,8,1"
+                                           << "";
+        QTest::newRow("bad address") << true << "8887"
+                                     << ""
+                                     << "192.168.3";
+        QTest::newRow("bad port") << true << "port"
+                                  << ""
+                                  << "127.0.0.1";
+        QTest::newRow("nothing listening") << true << "1"
+                                           << ""
+                                           << "127.0.0.1";
     }
     void openFailures()
     {

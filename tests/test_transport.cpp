@@ -46,10 +46,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("device");
 #ifndef Q_OS_WIN
-        QTest::newRow("COM1") << "COM1" << "/dev/ttyS0";
-        QTest::newRow("COM12") << "COM12" << "/dev/ttyS11";
-        QTest::newRow("usb as typed") << "/dev/ttyUSB0" << "/dev/ttyUSB0";
-        QTest::newRow("pty path") << "/tmp/x/sim-pty" << "/tmp/x/sim-pty";
+        QTest::newRow("COM1") << "COM1"
+                              << "/dev/ttyS0";
+        QTest::newRow("COM12") << "COM12"
+                               << "/dev/ttyS11";
+        QTest::newRow("usb as typed") << "/dev/ttyUSB0"
+                                      << "/dev/ttyUSB0";
+        QTest::newRow("pty path") << "/tmp/x/sim-pty"
+                                  << "/tmp/x/sim-pty";
 #endif
     }
     void portNames()

@@ -36,7 +36,7 @@ private slots:
     {
         QFETCH(bool, tcp);
         SimProcess sim;
-        QVERIFY2(sim.start({"--name", "READER"}), qPrintable(sim.error()));
+        QVERIFY2(sim.start({ "--name", "READER" }), qPrintable(sim.error()));
         WindowFixture f;
         f.open();
         f.useSim(sim, tcp);
@@ -77,7 +77,7 @@ private slots:
         QFETCH(bool, crc);
         QFETCH(QString, txPrefix);
         SimProcess sim;
-        QVERIFY2(sim.start({"--id", "5", "--serial", "00ABCDEF"}), qPrintable(sim.error()));
+        QVERIFY2(sim.start({ "--id", "5", "--serial", "00ABCDEF" }), qPrintable(sim.error()));
         WindowFixture f;
         f.open();
         f.useSim(sim, true);
@@ -111,11 +111,36 @@ private slots:
         QTest::addColumn<QString>("cmdSn");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("mentions");
-        QTest::newRow("command not hex") << "00G1" << "" << "0001" << "23550001" << "" << "00G1";
-        QTest::newRow("empty command") << "" << "" << "0001" << "23550001" << "" << "Send command";
-        QTest::newRow("data not hex") << "0001" << "01 0Z" << "0001" << "23550001" << "" << "01 0Z";
-        QTest::newRow("id not a number") << "0001" << "" << "00A1" << "23550001" << "id" << "00A1";
-        QTest::newRow("serial not hex") << "0001" << "" << "0001" << "2355G001" << "sn" << "2355G001";
+        QTest::newRow("command not hex") << "00G1"
+                                         << ""
+                                         << "0001"
+                                         << "23550001"
+                                         << ""
+                                         << "00G1";
+        QTest::newRow("empty command") << ""
+                                       << ""
+                                       << "0001"
+                                       << "23550001"
+                                       << ""
+                                       << "Send command";
+        QTest::newRow("data not hex") << "0001"
+                                      << "01 0Z"
+                                      << "0001"
+                                      << "23550001"
+                                      << ""
+                                      << "01 0Z";
+        QTest::newRow("id not a number") << "0001"
+                                         << ""
+                                         << "00A1"
+                                         << "23550001"
+                                         << "id"
+                                         << "00A1";
+        QTest::newRow("serial not hex") << "0001"
+                                        << ""
+                                        << "0001"
+                                        << "2355G001"
+                                        << "sn"
+                                        << "2355G001";
     }
     void refusedInputSendsNothing()
     {
@@ -147,7 +172,7 @@ private slots:
     void openErrorAndFailureTexts()
     {
         SimProcess sim;
-        QVERIFY(sim.start({"--fault", "badcrc,cmd=0x0204"}));
+        QVERIFY(sim.start({ "--fault", "badcrc,cmd=0x0204" }));
         WindowFixture f;
         f.open();
 
@@ -185,7 +210,7 @@ private slots:
     void busyWhileCommandRuns()
     {
         SimProcess sim;
-        QVERIFY(sim.start({"--fault", "delay=450"}));
+        QVERIFY(sim.start({ "--fault", "delay=450" }));
         WindowFixture f;
         f.open();
         f.useSim(sim, true);
@@ -216,7 +241,7 @@ private slots:
     void closingWhileBusyClosesTheLink()
     {
         SimProcess sim;
-        QVERIFY(sim.start({"--fault", "silent"}));
+        QVERIFY(sim.start({ "--fault", "silent" }));
         WindowFixture f;
         f.open();
         f.useSim(sim, true);
@@ -292,13 +317,18 @@ private slots:
         QTest::addColumn<bool>("net");
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("ip");
-        QTest::newRow("no store") << "-" << "COM5" << false << 0 << "192.168.3.7";
-        QTest::newRow("empty store") << "[General]\n" << "COM1" << false << 0 << "192.168.3.7";
-        QTest::newRow("tcp") << "[General]\nTYPE=1\nNetIP=10.1.2.3\n" << "COM1" << true << 0 << "10.1.2.3";
-        QTest::newRow("chinese gb") << "[General]\nLanguageFlag=ChineseGB\n" << "COM1" << false << 1 << "192.168.3.7";
-        QTest::newRow("letter case differs") << "[General]\nLanguageFlag=chinesegb\n" << "COM1" << false << 0 << "192.168.3.7";
-        QTest::newRow("TYPE not an integer ends loading")
-            << "[General]\nTYPE=net\nComPortName=COM9\nLanguageFlag=ChineseBIG5\n" << "COM5" << false << 0 << "192.168.3.7";
+        QTest::newRow("no store") << "-"
+                                  << "COM5" << false << 0 << "192.168.3.7";
+        QTest::newRow("empty store") << "[General]\n"
+                                     << "COM1" << false << 0 << "192.168.3.7";
+        QTest::newRow("tcp") << "[General]\nTYPE=1\nNetIP=10.1.2.3\n"
+                             << "COM1" << true << 0 << "10.1.2.3";
+        QTest::newRow("chinese gb") << "[General]\nLanguageFlag=ChineseGB\n"
+                                    << "COM1" << false << 1 << "192.168.3.7";
+        QTest::newRow("letter case differs") << "[General]\nLanguageFlag=chinesegb\n"
+                                             << "COM1" << false << 0 << "192.168.3.7";
+        QTest::newRow("TYPE not an integer ends loading") << "[General]\nTYPE=net\nComPortName=COM9\nLanguageFlag=ChineseBIG5\n"
+                                                          << "COM5" << false << 0 << "192.168.3.7";
     }
     void settingsAtStartUp()
     {
@@ -358,7 +388,7 @@ private slots:
         auto *baud = f.get<QComboBox>("cmbBaudrate");
         QCOMPARE(baud->count(), 4);
         QCOMPARE(baud->currentIndex(), 1);
-        const QList<int> steps{3, 0, 1, 3};
+        const QList<int> steps { 3, 0, 1, 3 };
         for (int expected : steps) {
             f.get<QAbstractButton>("btnSpeedChange")->click();
             QCOMPARE(baud->currentIndex(), expected);
@@ -393,8 +423,8 @@ private slots:
 
         // Fifteen pages in their order.
         auto *pcMain = f.get<QTabWidget>("pcMain");
-        const QStringList pages{"tsCommon", "tsReader", "tsDIDO", "tsKeyLcd", "tsMessage", "tsM1", "tsUHF", "tsNReader", "tsWie",
-            "tsExciter", "tsElevator", "tsComm", "tsFirmware", "tsCommand", "tsSIDCard"};
+        const QStringList pages { "tsCommon", "tsReader", "tsDIDO", "tsKeyLcd", "tsMessage", "tsM1", "tsUHF", "tsNReader", "tsWie",
+            "tsExciter", "tsElevator", "tsComm", "tsFirmware", "tsCommand", "tsSIDCard" };
         QCOMPARE(pcMain->count(), pages.size());
         for (int i = 0; i < pages.size(); ++i)
             QCOMPARE(pcMain->widget(i)->objectName(), pages[i]);

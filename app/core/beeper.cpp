@@ -12,8 +12,7 @@ namespace q3l {
 
 Beeper::Beeper(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 Beeper::~Beeper()
 {
@@ -44,7 +43,7 @@ void Beeper::beep(int frequencyHz, int durationMs)
     const double step = 2.0 * M_PI * frequencyHz / format.sampleRate();
     for (int i = 0; i < samples; ++i) {
         // Short fade in and out so the tone does not click.
-        const double edge = std::min({1.0, i / 200.0, (samples - i) / 200.0});
+        const double edge = std::min({ 1.0, i / 200.0, (samples - i) / 200.0 });
         out[i] = static_cast<qint16>(std::sin(step * i) * 12000.0 * edge);
     }
     if (m_sink) {

@@ -43,7 +43,7 @@ TextTable TextTable::fromTsv(const QString &tsv, QString *error)
                 *error = QStringLiteral("line %1 is not id<TAB>English<TAB>Simplified<TAB>Traditional").arg(n + 1);
             continue;
         }
-        table.m_rows.insert(id, QVector<QString>{cols[1], cols[2], cols[3]});
+        table.m_rows.insert(id, QVector<QString> { cols[1], cols[2], cols[3] });
     }
     return table;
 }
@@ -102,7 +102,7 @@ QVector<CaptionAssignment> captionAssignments()
             const QStringList cols = line.split(QLatin1Char('\t'));
             if (cols.size() < 2)
                 continue;
-            rows.append(CaptionAssignment{cols[0], cols[1].toInt(), cols.value(2)});
+            rows.append(CaptionAssignment { cols[0], cols[1].toInt(), cols.value(2) });
         }
         return rows;
     }();

@@ -20,7 +20,7 @@ public:
     explicit ShapeIndicator(QWidget *parent = nullptr);
     void setColor(const QColor &color);
     QColor color() const { return m_color; }
-    QSize sizeHint() const override { return {18, 18}; }
+    QSize sizeHint() const override { return { 18, 18 }; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

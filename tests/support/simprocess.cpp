@@ -6,7 +6,7 @@ bool SimProcess::start(const QStringList &options)
 {
     stop();
     m_ptyLink = m_dir.filePath(QStringLiteral("sim-pty"));
-    QStringList args{QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--pty"), m_ptyLink};
+    QStringList args { QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--pty"), m_ptyLink };
     args += options;
     m_process.setProgram(QStringLiteral(Q3L_SIM_PATH));
     m_process.setArguments(args);

@@ -28,8 +28,7 @@ struct WindowFixture {
         window->show();
     }
 
-    template<typename T = QWidget>
-    T *get(const char *name) const
+    template <typename T = QWidget> T *get(const char *name) const
     {
         T *w = window->findChild<T *>(QString::fromLatin1(name));
         if (!w)
