@@ -1,5 +1,7 @@
 #include "identity.h"
 
+#include "bytes.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -8,16 +10,6 @@
 namespace q3l {
 
 namespace {
-
-quint16 word(const std::uint8_t *b, int i)
-{
-    return static_cast<quint16>((b[i] << 8) | b[i + 1]);
-}
-
-quint32 dword(const std::uint8_t *b, int i)
-{
-    return (static_cast<quint32>(word(b, i)) << 16) | word(b, i + 2);
-}
 
 // clang-format off
 constexpr std::array<ModelRow, 48> kModels = {{
@@ -114,18 +106,18 @@ std::optional<IdentityReply> decodeIdentity(const std::uint8_t *reply, int count
 {
     IdentityReply id;
     if (count == 15) {
-        id.modelCode = word(reply, 7);
-        id.serial = dword(reply, 9);
-        id.deviceId = word(reply, 13);
+        id.modelCode = readU16(reply, 7);
+        id.serial = readU32(reply, 9);
+        id.deviceId = readU16(reply, 13);
         return id;
     }
     if (count == 23) {
         id.longForm = true;
-        id.modelCode = word(reply, 7);
-        id.deviceId = word(reply, 9);
-        id.version = word(reply, 11);
-        id.serial = dword(reply, 15);
-        id.pidCid = dword(reply, 19);
+        id.modelCode = readU16(reply, 7);
+        id.deviceId = readU16(reply, 9);
+        id.version = readU16(reply, 11);
+        id.serial = readU32(reply, 15);
+        id.pidCid = readU32(reply, 19);
         return id;
     }
     return std::nullopt;

@@ -2,22 +2,11 @@
 
 #include <cstring>
 
+#include "bytes.h"
 #include "crc16.h"
 
 namespace q3l {
 namespace {
-
-void appendU16(QByteArray &out, std::uint16_t value)
-{
-    out.append(static_cast<char>(value >> 8));
-    out.append(static_cast<char>(value & 0xFF));
-}
-
-void appendU32(QByteArray &out, std::uint32_t value)
-{
-    appendU16(out, static_cast<std::uint16_t>(value >> 16));
-    appendU16(out, static_cast<std::uint16_t>(value & 0xFFFF));
-}
 
 std::uint16_t u16At(const QByteArray &bytes, int index)
 {

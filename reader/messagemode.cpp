@@ -1,21 +1,17 @@
 #include "messagemode.h"
 
+#include "bytes.h"
+
 namespace q3l {
 
 namespace {
-void appendWord(QByteArray &out, quint16 value)
-{
-    out.append(static_cast<char>(value >> 8));
-    out.append(static_cast<char>(value & 0xFF));
-}
-
 QByteArray actionPayload(quint16 code, quint16 argument, quint16 time)
 {
     QByteArray out;
-    appendWord(out, code);
-    appendWord(out, argument);
-    appendWord(out, time);
-    appendWord(out, 0);
+    appendU16(out, code);
+    appendU16(out, argument);
+    appendU16(out, time);
+    appendU16(out, 0);
     return out;
 }
 } // namespace
@@ -28,10 +24,10 @@ QByteArray encodeMessageMode(const MessageMode &mode)
     if (mode.mute)
         word |= 0x40;
     QByteArray out;
-    appendWord(out, word);
-    appendWord(out, mode.ledDelay);
-    appendWord(out, mode.beepDelay);
-    appendWord(out, 0);
+    appendU16(out, word);
+    appendU16(out, mode.ledDelay);
+    appendU16(out, mode.beepDelay);
+    appendU16(out, 0);
     return out;
 }
 
@@ -44,8 +40,8 @@ std::optional<MessageMode> decodeMessageMode(const std::uint8_t *reply, int coun
     mode.active = (flags & 0x80) != 0;
     mode.mute = (flags & 0x40) != 0;
     mode.ledIndex = flags & 0x07;
-    mode.ledDelay = static_cast<quint16>((reply[9] << 8) | reply[10]);
-    mode.beepDelay = static_cast<quint16>((reply[11] << 8) | reply[12]);
+    mode.ledDelay = readU16(reply, 9);
+    mode.beepDelay = readU16(reply, 11);
     return mode;
 }
 

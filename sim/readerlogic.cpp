@@ -2,20 +2,13 @@
 
 #include <utility>
 
+#include "bytes.h"
+
 namespace q3l::sim {
 namespace {
 
-void appendU16(QByteArray &out, std::uint16_t value)
-{
-    out.append(static_cast<char>(value >> 8));
-    out.append(static_cast<char>(value & 0xFF));
-}
-
-void appendU32(QByteArray &out, std::uint32_t value)
-{
-    appendU16(out, static_cast<std::uint16_t>(value >> 16));
-    appendU16(out, static_cast<std::uint16_t>(value & 0xFFFF));
-}
+using q3l::appendU16;
+using q3l::appendU32;
 
 QByteArray longIdentity(const Reader &reader)
 {
