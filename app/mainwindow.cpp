@@ -84,6 +84,7 @@ TfrmModule::TfrmModule(const WindowOptions &options, QWidget *parent)
     m_beeper.setMuted(options.muted);
     m_transaction.crcErrorText = [this] { return Text(97); };
     setWindowTitle(QStringLiteral("Q3L Tools"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 
     buildMenu();
     auto *central = new QWidget(this);

@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 #include "transport.h"
 
 namespace q3l {
@@ -85,9 +87,11 @@ QCoro::Task<bool> Transaction::TransactCommand(std::uint16_t command, QByteArray
     // Serial: silence since the last data; TCP: time since sending.
     QElapsedTimer clock;
     clock.start();
+    QElapsedTimer sinceSend;
+    sinceSend.start();
     bool complete = false;
     while (!complete) {
-        const qint64 remaining = ReplyTimeoutMs - clock.elapsed();
+        const qint64 remaining = std::min<qint64>(ReplyTimeoutMs - clock.elapsed(), ReplyLimitMs - sinceSend.elapsed());
         if (remaining < 0)
             break;
         const QByteArray chunk = co_await m_link->readSome(static_cast<int>(remaining) + 1);

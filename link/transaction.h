@@ -32,6 +32,9 @@ public:
 
     Addressing addressing;
     int ReplyTimeoutMs = 500;
+    // However busy the line, a transaction ends after this long: a reader that streams noise
+    // must not hold the window.
+    int ReplyLimitMs = 5000;
     QString TxHexText;
     QString RxHexText;
     QString ErrorDetail;

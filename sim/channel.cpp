@@ -43,6 +43,8 @@ QString faultText(const FaultSet &faults)
         names << QStringLiteral("trailing");
     if (faults.ack)
         names << QStringLiteral("ack");
+    if (faults.babble)
+        names << QStringLiteral("babble");
     if (faults.delayMs > 0)
         names << QStringLiteral("delay=%1").arg(faults.delayMs);
     return names.join(QLatin1Char(' '));

@@ -40,6 +40,8 @@ std::optional<FaultRule> parseFaultRule(const QString &text, QString *error)
         rule.kind = FaultKind::Trailing;
     else if (kind == QLatin1String("ack"))
         rule.kind = FaultKind::Ack;
+    else if (kind == QLatin1String("babble"))
+        rule.kind = FaultKind::Babble;
     else if (kind.startsWith(QLatin1String("delay="))) {
         bool ok = false;
         const int ms = kind.mid(6).toInt(&ok, 10);
@@ -48,7 +50,7 @@ std::optional<FaultRule> parseFaultRule(const QString &text, QString *error)
         rule.kind = FaultKind::Delay;
         rule.delayMs = ms;
     } else {
-        return fail(QStringLiteral("unknown fault \"%1\" (silent, badcrc, noise, stray06, split, trailing, ack, delay=MS)").arg(kind));
+        return fail(QStringLiteral("unknown fault \"%1\" (silent, badcrc, noise, stray06, split, trailing, ack, babble, delay=MS)").arg(kind));
     }
 
     for (qsizetype i = 1; i < parts.size(); ++i) {
@@ -102,6 +104,9 @@ FaultSet selectFaults(const std::vector<FaultRule> &rules, std::uint16_t command
             break;
         case FaultKind::Ack:
             set.ack = true;
+            break;
+        case FaultKind::Babble:
+            set.babble = true;
             break;
         case FaultKind::Delay:
             set.delayMs = std::max(set.delayMs, rule.delayMs);
@@ -158,6 +163,11 @@ Delivery shapeReply(const QByteArray &reply, const FaultSet &faults)
     Delivery steps;
     if (faults.silent)
         return steps;
+    if (faults.babble) {
+        for (int i = 0; i < kBabbleSteps; ++i)
+            steps.push_back({i == 0 ? faults.delayMs : kBabbleGapMs, kNoiseBytes});
+        return steps;
+    }
     const QByteArray answer = faults.ack ? withoutPayload(reply) : reply;
     const QByteArray frame = faults.badCrc ? withWrongCrc(answer) : answer;
     QByteArray prefix;

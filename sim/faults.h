@@ -21,6 +21,7 @@ enum class FaultKind : std::uint8_t {
     Trailing, // extra bytes right behind the reply, in the same write
     Delay, // the reply held back for a while
     Ack, // a bare acknowledge (no payload) in place of the reply
+    Babble, // no reply, but noise bytes every 100 ms for 8 s: the line never falls silent
 };
 
 struct FaultRule {
@@ -34,7 +35,7 @@ struct FaultRule {
 };
 
 // "KIND[,cmd=HEX][,every=K]" with KIND one of silent, badcrc, noise, stray06, split,
-// trailing, ack, delay=MS. On failure returns nullopt and says why in *error.
+// trailing, ack, babble, delay=MS. On failure returns nullopt and says why in *error.
 std::optional<FaultRule> parseFaultRule(const QString &text, QString *error = nullptr);
 
 // The faults in force for one reply.
@@ -46,9 +47,10 @@ struct FaultSet {
     bool split = false;
     bool trailing = false;
     bool ack = false;
+    bool babble = false;
     int delayMs = 0; // the longest delay of the rules that hit
 
-    bool any() const { return silent || badCrc || noise || stray06 || split || trailing || ack || delayMs > 0; }
+    bool any() const { return silent || badCrc || noise || stray06 || split || trailing || ack || babble || delayMs > 0; }
     friend bool operator==(const FaultSet &, const FaultSet &) = default;
 };
 
@@ -56,6 +58,8 @@ FaultSet selectFaults(const std::vector<FaultRule> &rules, std::uint16_t command
 
 inline constexpr int kSplitGapMs = 30;
 inline constexpr int kSplitPieces = 3;
+inline constexpr int kBabbleGapMs = 100;
+inline constexpr int kBabbleSteps = 80;
 // None of these is 0x06, so the collector skips them.
 inline const QByteArray kNoiseBytes = QByteArray::fromHex("00FF55");
 // 0x06 and a length of 0x7FFF: longer than any reply, so the false frame never completes.

@@ -138,7 +138,7 @@ int main(int argc, char *argv[])
             QStringLiteral("HEX8") },
         { QStringLiteral("fault"),
             QStringLiteral("Misbehave: KIND[,cmd=HEX][,every=K], KIND = silent, badcrc, noise, stray06, split, trailing, ack "
-                           "(bare acknowledge instead of the reply) or delay=MS. Repeatable."),
+                           "(bare acknowledge instead of the reply), babble (noise instead of the reply, for 8 s) or delay=MS. Repeatable."),
             QStringLiteral("FAULT") },
         { QStringLiteral("verbose"), QStringLiteral("Log every request and reply in hex to stderr.") },
     });
