@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -29,6 +30,16 @@ QCoro::Task<> runDemoScript(q3l::TfrmModule *window, QString shotPath)
     co_await window->commandPage()->btnSendCommandClick();
     co_await QCoro::sleepFor(std::chrono::milliseconds(200));
     window->grab().save(shotPath);
+    auto text = [window](const char *name) {
+        const QWidget *w = window->findChild<QWidget *>(QString::fromLatin1(name));
+        if (const auto *edit = qobject_cast<const QLineEdit *>(w))
+            return edit->text();
+        if (const auto *label = qobject_cast<const QLabel *>(w))
+            return label->text();
+        return QString();
+    };
+    std::printf("identity: %s | %s | %s\n", qPrintable(text("pnModel")), qPrintable(text("pnVER")), qPrintable(text("pnPidCid")));
+    std::printf("request:  %s\nreply:    %s\n", qPrintable(text("edCommandTX")), qPrintable(text("edCommandRecv")));
     std::printf("screenshot: %s\nstatus: %s\n", qPrintable(QDir(shotPath).absolutePath()), qPrintable(window->statusText()));
     std::fflush(stdout);
     window->close();
