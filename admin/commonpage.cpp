@@ -19,39 +19,32 @@ CommonPage::CommonPage(CommandHost &host, QWidget *parent)
 {
     auto *grid = new QGridLayout(content());
 
-    auto *gbID = new QGroupBox(QStringLiteral("Device ID"), content());
-    gbID->setObjectName(QStringLiteral("gbID"));
+    auto *gbID = makeGroup(content(), QStringLiteral("gbID"), QStringLiteral("Device ID"));
     auto *idLayout = new QHBoxLayout(gbID);
     idLayout->addWidget(makeEdit(gbID, QStringLiteral("edSetID"), QStringLiteral("1"), 5));
     idLayout->addStretch(1);
 
-    auto *gbDeviceName = new QGroupBox(QStringLiteral("Device name"), content());
-    gbDeviceName->setObjectName(QStringLiteral("gbDeviceName"));
+    auto *gbDeviceName = makeGroup(content(), QStringLiteral("gbDeviceName"), QStringLiteral("Device name"));
     auto *nameLayout = new QHBoxLayout(gbDeviceName);
     nameLayout->addWidget(makeEdit(gbDeviceName, QStringLiteral("edDeviceName"), QStringLiteral("READER"), 12));
     nameLayout->addWidget(makeLabel(gbDeviceName, QStringLiteral("lblMax12Char"), QStringLiteral("(Max 12 Char)")));
     nameLayout->addStretch(1);
 
     // Serial number and PID/CID are shown and read, never written.
-    auto *gbFactory = new QGroupBox(QStringLiteral("S/N PID/CID"), content());
-    gbFactory->setObjectName(QStringLiteral("gbFactory"));
+    auto *gbFactory = makeGroup(content(), QStringLiteral("gbFactory"), QStringLiteral("S/N PID/CID"));
     auto *factory = new QGridLayout(gbFactory);
     factory->addWidget(makeLabel(gbFactory, QStringLiteral("lblSnSet"), QStringLiteral("S/N:")), 0, 0);
     factory->addWidget(makeEdit(gbFactory, QStringLiteral("edSnSet"), QStringLiteral("00000000"), 8), 0, 1);
     factory->addWidget(makeLabel(gbFactory, QStringLiteral("lblPidCidSet"), QStringLiteral("PID/CID:")), 1, 0);
     factory->addWidget(makeEdit(gbFactory, QStringLiteral("edPidCidSet"), QStringLiteral("00000000"), 8), 1, 1);
-    auto *btnSetSN = new QPushButton(QStringLiteral("Set S/N PID/CID"), gbFactory);
-    btnSetSN->setObjectName(QStringLiteral("btnSetSN"));
-    auto *chkSnInc = new QCheckBox(QStringLiteral("Inc"), gbFactory);
-    chkSnInc->setObjectName(QStringLiteral("chkSnInc"));
-    auto *chkSetSNRead = new QCheckBox(QStringLiteral("Read"), gbFactory);
-    chkSetSNRead->setObjectName(QStringLiteral("chkSetSNRead"));
+    auto *btnSetSN = makeButton(gbFactory, QStringLiteral("btnSetSN"), QStringLiteral("Set S/N PID/CID"));
+    auto *chkSnInc = makeCheck(gbFactory, QStringLiteral("chkSnInc"), QStringLiteral("Inc"));
+    auto *chkSetSNRead = makeCheck(gbFactory, QStringLiteral("chkSetSNRead"), QStringLiteral("Read"));
     factory->addWidget(btnSetSN, 2, 0);
     factory->addWidget(chkSnInc, 2, 1);
     factory->addWidget(chkSetSNRead, 2, 2);
 
-    auto *gbDisplaySet = new QGroupBox(QStringLiteral("Display language"), content());
-    gbDisplaySet->setObjectName(QStringLiteral("gbDisplaySet"));
+    auto *gbDisplaySet = makeGroup(content(), QStringLiteral("gbDisplaySet"), QStringLiteral("Display language"));
     new QHBoxLayout(gbDisplaySet);
 
     grid->addWidget(gbID, 0, 0);

@@ -16,19 +16,6 @@
 
 namespace q3l {
 
-namespace {
-QLineEdit *makeReadOnly(QWidget *parent, const QString &name)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setReadOnly(true);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, kSkyBlue);
-    edit->setPalette(palette);
-    return edit;
-}
-} // namespace
-
 QString replyAsciiText(const std::uint8_t *reply, int count)
 {
     int first = -1;
@@ -51,19 +38,17 @@ CommandPage::CommandPage(CommandHost &host, QWidget *parent)
     , m_host(host)
 {
     auto *outer = new QVBoxLayout(content());
-    auto *gbCommand = new QGroupBox(QStringLiteral("Command test"), content());
-    gbCommand->setObjectName(QStringLiteral("gbCommand"));
+    auto *gbCommand = makeGroup(content(), QStringLiteral("gbCommand"), QStringLiteral("Command test"));
     outer->addWidget(gbCommand);
     outer->addStretch(1);
 
     auto *grid = new QGridLayout(gbCommand);
     edCommandSend = makeEdit(gbCommand, QStringLiteral("edCommandSend"), QStringLiteral("0001"), 4);
     edCommandSendData = makeEdit(gbCommand, QStringLiteral("edCommandSendData"), QString(), 512);
-    auto *btnSendCommand = new QPushButton(QStringLiteral("Send command"), gbCommand);
-    btnSendCommand->setObjectName(QStringLiteral("btnSendCommand"));
-    edCommandTX = makeReadOnly(gbCommand, QStringLiteral("edCommandTX"));
-    edCommandRecv = makeReadOnly(gbCommand, QStringLiteral("edCommandRecv"));
-    edRecvAsc = makeReadOnly(gbCommand, QStringLiteral("edRecvAsc"));
+    auto *btnSendCommand = makeButton(gbCommand, QStringLiteral("btnSendCommand"), QStringLiteral("Send command"));
+    edCommandTX = makeReadOnlyEdit(gbCommand, QStringLiteral("edCommandTX"));
+    edCommandRecv = makeReadOnlyEdit(gbCommand, QStringLiteral("edCommandRecv"));
+    edRecvAsc = makeReadOnlyEdit(gbCommand, QStringLiteral("edRecvAsc"));
 
     auto *sendRow = new QHBoxLayout;
     sendRow->addWidget(edCommandSend);
@@ -98,10 +83,8 @@ CommandPage::CommandPage(CommandHost &host, QWidget *parent)
     limitTyping(edCmdID, 4, true);
     edCmdSN = makeEdit(gbCommand, QStringLiteral("edCmdSN"), QStringLiteral("23550001"), 8);
     limitTyping(edCmdSN, 8, true);
-    chkCmdCRC = new QCheckBox(QStringLiteral("CRC"), gbCommand);
-    chkCmdCRC->setObjectName(QStringLiteral("chkCmdCRC"));
-    auto *button3 = new QPushButton(QStringLiteral("X"), gbCommand);
-    button3->setObjectName(QStringLiteral("Button3"));
+    chkCmdCRC = makeCheck(gbCommand, QStringLiteral("chkCmdCRC"), QStringLiteral("CRC"));
+    auto *button3 = makeButton(gbCommand, QStringLiteral("Button3"), QStringLiteral("X"));
     button3->setMaximumWidth(button3->fontMetrics().horizontalAdvance(QStringLiteral("XX")) + 20);
 
     auto *addressRow = new QHBoxLayout;

@@ -53,14 +53,6 @@ QLabel *makePanel(QWidget *parent, const QString &name, const QColor &background
     return panel;
 }
 
-QGroupBox *makeGroup(QWidget *parent, const QString &name, const QString &title)
-{
-    auto *group = new QGroupBox(title, parent);
-    group->setObjectName(name);
-    new QVBoxLayout(group);
-    return group;
-}
-
 // A page that later work fills; it carries the named groups the visibility rules use.
 Page *makePlaceholderPage(const QString &name, const QStringList &groups = {})
 {
@@ -68,6 +60,8 @@ Page *makePlaceholderPage(const QString &name, const QStringList &groups = {})
     auto *layout = new QVBoxLayout(page->content());
     for (const QString &group : groups)
         layout->addWidget(makeGroup(page->content(), group, QString()));
+    for (auto *group : page->content()->findChildren<QGroupBox *>())
+        new QVBoxLayout(group);
     layout->addStretch(1);
     return page;
 }
@@ -199,10 +193,8 @@ void TfrmModule::buildTop(QWidget *parent)
     cmbBaudrate->addItems(
         { QStringLiteral("9600,n,8,1"), QStringLiteral("19200,e,8,1"), QStringLiteral("38400,n,8,1"), QStringLiteral("115200,n,8,1") });
     cmbBaudrate->setCurrentIndex(1);
-    auto *btnComLoad = new QPushButton(QStringLiteral("R"), tsCom);
-    btnComLoad->setObjectName(QStringLiteral("btnComLoad"));
-    auto *btnSpeedChange = new QPushButton(QStringLiteral("C"), tsCom);
-    btnSpeedChange->setObjectName(QStringLiteral("btnSpeedChange"));
+    auto *btnComLoad = makeButton(tsCom, QStringLiteral("btnComLoad"), QStringLiteral("R"));
+    auto *btnSpeedChange = makeButton(tsCom, QStringLiteral("btnSpeedChange"), QStringLiteral("C"));
     for (QPushButton *small : { btnComLoad, btnSpeedChange })
         small->setFixedWidth(small->fontMetrics().horizontalAdvance(QStringLiteral("WW")) + 8);
     com->addWidget(makeLabel(tsCom, QStringLiteral("lblPort"), QStringLiteral("Port:")), 0, 0);
@@ -245,8 +237,7 @@ void TfrmModule::buildTop(QWidget *parent)
     pnComm = makePanel(parent, QStringLiteral("pnComm"), Qt::red, Qt::yellow);
     pnComm->setFixedWidth(90);
     pnComm->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    btnConnect = new QPushButton(QStringLiteral("Connect device"), parent);
-    btnConnect->setObjectName(QStringLiteral("btnConnect"));
+    btnConnect = makeButton(parent, QStringLiteral("btnConnect"), QStringLiteral("Connect device"));
     QFont bold = btnConnect->font();
     bold.setBold(true);
     btnConnect->setFont(bold);
@@ -305,12 +296,10 @@ void TfrmModule::buildPages()
 
     auto *tsFirmware = new Page(QStringLiteral("tsFirmware"));
     auto *firmwareLayout = new QVBoxLayout(tsFirmware->content());
-    auto *gbFirmware = new QGroupBox(QStringLiteral("Firmware upgrade"), tsFirmware->content());
-    gbFirmware->setObjectName(QStringLiteral("gbFirmware"));
+    auto *gbFirmware = makeGroup(tsFirmware->content(), QStringLiteral("gbFirmware"), QStringLiteral("Firmware upgrade"));
     auto *fwLayout = new QGridLayout(gbFirmware);
     auto *pnFile = makePanel(gbFirmware, QStringLiteral("pnFile"), palette().color(QPalette::Base), Qt::black);
-    chkHiSpeed = new QCheckBox(QStringLiteral("Hi Speed"), gbFirmware);
-    chkHiSpeed->setObjectName(QStringLiteral("chkHiSpeed"));
+    chkHiSpeed = makeCheck(gbFirmware, QStringLiteral("chkHiSpeed"), QStringLiteral("Hi Speed"));
     auto *panel1 = makePanel(gbFirmware, QStringLiteral("Panel1"), palette().color(QPalette::Window), Qt::black);
     panel1->setText(QStringLiteral("Program"));
     panel1->installEventFilter(this);
@@ -322,7 +311,9 @@ void TfrmModule::buildPages()
     fwLayout->addWidget(panel1, 2, 0);
     fwLayout->addWidget(pbProgram, 2, 1);
     firmwareLayout->addWidget(gbFirmware);
-    firmwareLayout->addWidget(makeGroup(tsFirmware->content(), QStringLiteral("gbFontDownload"), QStringLiteral("Font upload")));
+    auto *gbFontDownload = makeGroup(tsFirmware->content(), QStringLiteral("gbFontDownload"), QStringLiteral("Font upload"));
+    new QVBoxLayout(gbFontDownload);
+    firmwareLayout->addWidget(gbFontDownload);
     firmwareLayout->addStretch(1);
 
     pcMain->addTab(m_commonPage, QStringLiteral("Common"));
@@ -475,12 +466,8 @@ void TfrmModule::FormShow()
             w->setVisible(false);
     }
     for (const char *name : { "edSnSet", "edPidCidSet" }) {
-        if (auto *edit = findChild<QLineEdit *>(QString::fromLatin1(name))) {
-            edit->setReadOnly(true);
-            QPalette palette = edit->palette();
-            palette.setColor(QPalette::Base, kSkyBlue);
-            edit->setPalette(palette);
-        }
+        if (auto *edit = findChild<QLineEdit *>(QString::fromLatin1(name)))
+            showAsReadOnly(edit);
     }
 
     setWindowTitle(Text(82));

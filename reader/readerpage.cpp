@@ -17,30 +17,6 @@
 
 namespace q3l {
 
-namespace {
-QPushButton *makeButton(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    return button;
-}
-
-QCheckBox *makeCheck(QWidget *parent, const QString &name, const QString &text, bool checked)
-{
-    auto *box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    box->setChecked(checked);
-    return box;
-}
-
-QGroupBox *makeGroup(QWidget *parent, const QString &name, const QString &title)
-{
-    auto *group = new QGroupBox(title, parent);
-    group->setObjectName(name);
-    return group;
-}
-} // namespace
-
 ReaderPage::ReaderPage(CommandHost &host, QWidget *parent)
     : Page(QStringLiteral("tsReader"), parent)
     , m_host(host)

@@ -1,6 +1,9 @@
 #include "widgets.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -75,6 +78,44 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text)
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
     return label;
+}
+
+QPushButton *makeButton(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+QCheckBox *makeCheck(QWidget *parent, const QString &name, const QString &text, bool checked)
+{
+    auto *box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    box->setChecked(checked);
+    return box;
+}
+
+QGroupBox *makeGroup(QWidget *parent, const QString &name, const QString &title)
+{
+    auto *group = new QGroupBox(title, parent);
+    group->setObjectName(name);
+    return group;
+}
+
+void showAsReadOnly(QLineEdit *edit)
+{
+    edit->setReadOnly(true);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, kSkyBlue);
+    edit->setPalette(palette);
+}
+
+QLineEdit *makeReadOnlyEdit(QWidget *parent, const QString &name)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    showAsReadOnly(edit);
+    return edit;
 }
 
 QString fieldCaption(const QString &text)

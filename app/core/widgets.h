@@ -7,7 +7,9 @@
 #include <QString>
 #include <QWidget>
 
+class QCheckBox;
 class QGroupBox;
+class QPushButton;
 class QTabWidget;
 
 namespace q3l {
@@ -47,6 +49,12 @@ void limitTyping(QLineEdit *edit, int maxChars, bool upperCase = false);
 
 QLineEdit *makeEdit(QWidget *parent, const QString &name, const QString &text, int maxChars);
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text);
+QPushButton *makeButton(QWidget *parent, const QString &name, const QString &text);
+QCheckBox *makeCheck(QWidget *parent, const QString &name, const QString &text, bool checked = false);
+QGroupBox *makeGroup(QWidget *parent, const QString &name, const QString &title);
+// Read-only boxes that show what the reader or the link reported, in sky blue.
+void showAsReadOnly(QLineEdit *edit);
+QLineEdit *makeReadOnlyEdit(QWidget *parent, const QString &name);
 
 // The caption of a control as the user sees it, without accelerator marks or a trailing colon.
 QString fieldCaption(const QString &text);
