@@ -64,8 +64,7 @@ void AppSettings::load()
         const QString key = QString::fromLatin1(name);
         target = store->contains(key) ? store->value(key).toString() : fallback;
     };
-    FirmwareFileName = store->contains(QStringLiteral("FirmwareFile")) ? store->value(QStringLiteral("FirmwareFile")).toString()
-                                                                       : QStringLiteral("Q3L.lab");
+    readString("FirmwareFile", FirmwareFileName, QStringLiteral("Q3L.lab"));
     if (store->contains(QStringLiteral("TYPE"))) {
         bool ok = false;
         const int type = store->value(QStringLiteral("TYPE")).toString().trimmed().toInt(&ok);

@@ -26,6 +26,9 @@ public:
     QString LanguageName = QStringLiteral("English");
     int LanguageIndex = 0;
 
+    // The link to open: TCP when useTcp, else the serial port (LinkType says what was stored).
+    LinkSettings linkSettings(bool useTcp) const { return LinkSettings { useTcp, ComPortName, ComBaudRate, NetIP, NetPort }; }
+
     // Start values, then whatever the store holds; a value that cannot be read ends loading there.
     void load();
     bool saveLinkSettings();

@@ -1,6 +1,5 @@
 #include "commandpage.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>

@@ -545,26 +545,9 @@ QCoro::Task<bool> TfrmModule::BeginCommand()
     }
     m_transaction.addressing = *addressing;
 
-    LinkSettings link;
-    if (pcPort->currentWidget() == tsCom) {
-        m_useTcp = false;
-        m_settings.ComPortName = cmbPort->currentText();
-        m_settings.ComBaudRate = cmbBaudrate->currentText();
-        chkHiSpeed->setVisible(true);
-    } else {
-        m_useTcp = true;
-        m_settings.NetIP = edIP->text();
-        m_settings.NetPort = edPort->text();
-        chkHiSpeed->setVisible(false);
-    }
-    link.useTcp = m_useTcp;
-    link.comPortName = m_settings.ComPortName;
-    link.comBaudRate = m_settings.ComBaudRate;
-    link.netIp = m_settings.NetIP;
-    link.netPort = m_settings.NetPort;
-    if (m_closePending)
-        co_return false;
-    const bool opened = co_await m_link.open(link);
+    takeLinkControls();
+    chkHiSpeed->setVisible(!m_useTcp);
+    const bool opened = co_await m_link.open(m_settings.linkSettings(m_useTcp));
     if (!opened)
         m_openReason = m_link.openError();
     co_return opened;
@@ -627,19 +610,23 @@ void TfrmModule::RefuseInput(const FieldError &error)
     m_beeper.beep(300, 300);
 }
 
-void TfrmModule::SaveLinkSettings()
+void TfrmModule::takeLinkControls()
 {
-    if (pcPort->currentWidget() == tsCom) {
-        m_useTcp = false;
-        m_settings.LinkType = 0;
-        m_settings.ComPortName = cmbPort->currentText();
-        m_settings.ComBaudRate = cmbBaudrate->currentText();
-    } else {
-        m_useTcp = true;
-        m_settings.LinkType = 1;
+    // The active port page decides the link type; only its controls are copied.
+    m_useTcp = pcPort->currentWidget() != tsCom;
+    if (m_useTcp) {
         m_settings.NetIP = edIP->text();
         m_settings.NetPort = edPort->text();
+    } else {
+        m_settings.ComPortName = cmbPort->currentText();
+        m_settings.ComBaudRate = cmbBaudrate->currentText();
     }
+}
+
+void TfrmModule::SaveLinkSettings()
+{
+    takeLinkControls();
+    m_settings.LinkType = m_useTcp ? 1 : 0;
     m_settings.saveLinkSettings();
 }
 

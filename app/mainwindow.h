@@ -97,6 +97,7 @@ private:
     void applyVisibility(quint16 modelCode);
     void finishCommand();
     void applyWindowSize();
+    void takeLinkControls();
 
     AppSettings m_settings;
     Beeper m_beeper;

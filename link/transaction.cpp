@@ -55,18 +55,6 @@ quint16 Transaction::replyWord(int index) const
     return static_cast<quint16>((replyByte(index) << 8) | replyByte(index + 1));
 }
 
-quint32 Transaction::replyLong(int index) const
-{
-    return (static_cast<quint32>(replyWord(index)) << 16) | replyWord(index + 2);
-}
-
-QByteArray Transaction::replyPayload() const
-{
-    if (m_count <= 7)
-        return QByteArray();
-    return QByteArray(reinterpret_cast<const char *>(m_collector.data()) + 7, m_count - 7);
-}
-
 QCoro::Task<bool> Transaction::TransactCommand(std::uint16_t command, QByteArray payload)
 {
     const Addressing used = addressing;

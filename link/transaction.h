@@ -50,9 +50,6 @@ public:
     const std::uint8_t *ReplyBuffer() const { return m_collector.data(); }
     std::uint8_t replyByte(int index) const;
     quint16 replyWord(int index) const;
-    quint32 replyLong(int index) const;
-    // Reply bytes 7 .. count-1: the payload of the last accepted reply.
-    QByteArray replyPayload() const;
 
 signals:
     void txTextChanged(const QString &text);

@@ -190,20 +190,17 @@ QCoro::Task<bool> Link::open(LinkSettings settings)
     QTcpSocket *socket = m_socket.get();
     socket->connectToHost(QHostAddress(*address), *port);
     const bool connected = co_await qCoro(socket).waitForConnected(kConnectTimeoutMs);
-    if (m_socket.get() != socket || !connected) {
-        if (m_socket.get() == socket) {
-            m_openError = QStringLiteral("%1:%2: %3")
-                              .arg(QHostAddress(*address).toString())
-                              .arg(*port)
-                              .arg(socket->state() == QAbstractSocket::ConnectedState
-                                      ? QStringLiteral("closed")
-                                      : (socket->error() == QAbstractSocket::UnknownSocketError ? QStringLiteral("no answer within 3 s")
-                                                                                                : socket->errorString()));
-            m_socket->abort();
-            m_socket.reset();
-        } else {
-            m_openError = QStringLiteral("closed while connecting");
-        }
+    if (m_socket.get() != socket) {
+        m_openError = QStringLiteral("closed while connecting");
+        co_return false;
+    }
+    if (!connected) {
+        // A peer that never answers leaves no socket error, only the time-out.
+        const QString why
+            = socket->error() == QAbstractSocket::UnknownSocketError ? QStringLiteral("no answer within 3 s") : socket->errorString();
+        m_openError = QStringLiteral("%1:%2: %3").arg(QHostAddress(*address).toString()).arg(*port).arg(why);
+        m_socket->abort();
+        m_socket.reset();
         co_return false;
     }
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);

@@ -126,16 +126,6 @@ void ReaderPage::buildReaderAction(QWidget *parent)
     connect(btnActCMD, &QPushButton::clicked, this, [this] { btnActCMDClick(); });
 }
 
-std::optional<quint16> ReaderPage::delayField(QLineEdit *edit, int labelTextId, FieldError &error) const
-{
-    const auto value = parseDecimal(edit->text(), 0, 65535);
-    if (!value) {
-        error = FieldError { fieldCaption(m_host.Text(labelTextId)), edit->text(), m_host.Text(TextExpectDecimal).arg(0).arg(65535) };
-        return std::nullopt;
-    }
-    return static_cast<quint16>(*value);
-}
-
 void ReaderPage::showMessageMode(const MessageMode &mode)
 {
     // A colour index the list does not have leaves the list as it was.
@@ -168,8 +158,8 @@ QCoro::Task<> ReaderPage::btnGetMessageModeClick()
 QCoro::Task<> ReaderPage::btnSetMessageModeClick()
 {
     FieldError error;
-    const auto ledDelay = delayField(edMessageLedDelay, 253, error);
-    const auto beepDelay = ledDelay ? delayField(edMessageBeepDelay, 256, error) : std::nullopt;
+    const auto ledDelay = wordField(m_host, edMessageLedDelay->text(), 253, &error);
+    const auto beepDelay = ledDelay ? wordField(m_host, edMessageBeepDelay->text(), 256, &error) : std::nullopt;
     if (!ledDelay || !beepDelay) {
         m_host.RefuseInput(error);
         co_return;
@@ -200,10 +190,10 @@ QCoro::Task<> ReaderPage::btnSetMessageModeClick()
 
 QCoro::Task<> ReaderPage::btnActLEDClick()
 {
-    const auto time = parseDecimal(edActTime->text(), 0, 65535);
+    FieldError error;
+    const auto time = wordField(m_host, edActTime->text(), 283, &error);
     if (!time) {
-        m_host.RefuseInput(
-            FieldError { fieldCaption(m_host.Text(283)), edActTime->text(), m_host.Text(TextExpectDecimal).arg(0).arg(65535) });
+        m_host.RefuseInput(error);
         co_return;
     }
     std::uint8_t bits = 0;
@@ -217,30 +207,23 @@ QCoro::Task<> ReaderPage::btnActLEDClick()
         bits |= SignalLedB;
     if (chkActBELL->isChecked())
         bits |= SignalBell;
-
-    if (!co_await m_host.BeginCommand()) {
-        m_host.ReportOpenError();
-        co_return;
-    }
-    co_await pauseMs(200);
-    Transaction &t = m_host.transaction();
-    const bool ok = co_await t.TransactCommand(kCmdReaderAction, encodeSignalAction(bits, static_cast<quint16>(*time)));
-    if (ok && t.ReplyCount() == kActionReplyCount)
-        m_host.CommandSucceeded();
-    else
-        m_host.CommandFailed();
+    co_await sendAction(encodeSignalAction(bits, *time));
 }
 
 QCoro::Task<> ReaderPage::btnActCMDClick()
 {
-    const int action = cmbActionCmd->currentIndex();
+    co_await sendAction(encodeCommandAction(cmbActionCmd->currentIndex()));
+}
+
+QCoro::Task<> ReaderPage::sendAction(QByteArray payload)
+{
     if (!co_await m_host.BeginCommand()) {
         m_host.ReportOpenError();
         co_return;
     }
     co_await pauseMs(200);
     Transaction &t = m_host.transaction();
-    const bool ok = co_await t.TransactCommand(kCmdReaderAction, encodeCommandAction(action));
+    const bool ok = co_await t.TransactCommand(kCmdReaderAction, payload);
     if (ok && t.ReplyCount() == kActionReplyCount)
         m_host.CommandSucceeded();
     else

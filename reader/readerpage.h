@@ -34,7 +34,8 @@ private:
     void buildLedMode(QWidget *parent);
     void buildReaderAction(QWidget *parent);
     void showMessageMode(const MessageMode &mode);
-    std::optional<quint16> delayField(QLineEdit *edit, int labelTextId, FieldError &error) const;
+    // A reader action (no reply payload): one transaction inside the wrappers.
+    QCoro::Task<> sendAction(QByteArray payload);
 
     CommandHost &m_host;
     QGroupBox *gbLedMode = nullptr;

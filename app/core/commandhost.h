@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 
 #include <QCoroTask>
@@ -51,6 +53,10 @@ public:
     virtual QString Text(int id) const = 0;
     virtual DeviceIdentity &identity() = 0;
 };
+
+// A 16-bit field typed as a decimal number 0..65535; on failure fills *error naming the field
+// by the caption of text captionId.
+std::optional<quint16> wordField(const CommandHost &host, const QString &text, int captionId, FieldError *error);
 
 // The usual pause between opening the link and the first request.
 QCoro::Task<> pauseMs(int ms);
