@@ -13,7 +13,7 @@
 
 namespace q3l {
 
-CommonPage::CommonPage(CommandHost &host, QWidget *parent)
+CommonPage::CommonPage(CommandHost &host, QWidget *autoSendGroup, QWidget *displaySetGroup, QWidget *parent)
     : Page(QStringLiteral("tsCommon"), parent)
     , m_host(host)
 {
@@ -44,14 +44,15 @@ CommonPage::CommonPage(CommandHost &host, QWidget *parent)
     factory->addWidget(chkSnInc, 2, 1);
     factory->addWidget(chkSetSNRead, 2, 2);
 
-    auto *gbDisplaySet = makeGroup(content(), QStringLiteral("gbDisplaySet"), QStringLiteral("Display language"));
-    new QHBoxLayout(gbDisplaySet);
+    autoSendGroup->setParent(content());
+    displaySetGroup->setParent(content());
 
     grid->addWidget(gbID, 0, 0);
     grid->addWidget(gbDeviceName, 1, 0);
     grid->addWidget(gbFactory, 0, 1, 2, 1);
-    grid->addWidget(gbDisplaySet, 2, 0, 1, 2);
-    grid->setRowStretch(3, 1);
+    grid->addWidget(autoSendGroup, 2, 0, 1, 2);
+    grid->addWidget(displaySetGroup, 3, 0, 1, 2);
+    grid->setRowStretch(4, 1);
 }
 
 } // namespace q3l

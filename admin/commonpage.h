@@ -16,7 +16,8 @@ class CommonPage : public Page
 {
     Q_OBJECT
 public:
-    CommonPage(CommandHost &host, QWidget *parent = nullptr);
+    // autoSendGroup and displaySetGroup: groups of other parts of the tool shown on this page.
+    CommonPage(CommandHost &host, QWidget *autoSendGroup, QWidget *displaySetGroup, QWidget *parent = nullptr);
 
 private:
     CommandHost &m_host;

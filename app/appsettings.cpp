@@ -91,6 +91,16 @@ void AppSettings::load()
     }
 }
 
+QString AppSettings::readText(const QString &key, const QString &fallback) const
+{
+    if (!storeExists())
+        return fallback;
+    const auto store = openStore(m_iniPath);
+    if (store->status() != QSettings::NoError || !store->contains(key))
+        return fallback;
+    return store->value(key).toString();
+}
+
 bool AppSettings::saveLinkSettings()
 {
     const auto store = openStore(m_iniPath);

@@ -36,6 +36,9 @@ public:
     bool saveFirmwareFileSetting();
 
     QString location() const;
+    // A value the tool reads but never writes (codes and keys moved out of the program);
+    // fallback when the store does not hold it.
+    QString readText(const QString &key, const QString &fallback) const;
 
 private:
     bool storeExists() const;

@@ -15,7 +15,7 @@
 
 namespace q3l {
 
-QString replyAsciiText(const std::uint8_t *reply, int count)
+QString replyAsciiText(const std::uint8_t *reply, int count, ReaderCodePage codePage)
 {
     int first = -1;
     for (int i = 0; i < count; ++i) {
@@ -26,10 +26,7 @@ QString replyAsciiText(const std::uint8_t *reply, int count)
     }
     if (first < 0)
         return QString();
-    QByteArray bytes;
-    for (int i = first; i < count && reply[i] != 0; ++i)
-        bytes.append(static_cast<char>(reply[i]));
-    return QString::fromLatin1(bytes);
+    return decodeReaderText(reply + first, count - first, ReaderTextForm { false, codePage });
 }
 
 CommandPage::CommandPage(CommandHost &host, QWidget *parent)
@@ -107,10 +104,10 @@ std::optional<Addressing> CommandPage::addressing(FieldError *error) const
     Addressing a;
     a.crc = chkCmdCRC->isChecked();
     if (rbCmdID->isChecked()) {
-        const auto id = parseDecimal(edCmdID->text(), 0, 65535);
+        const auto id = parseNumber(edCmdID->text(), 0, 65535);
         if (!id) {
             if (error)
-                *error = FieldError { fieldCaption(rbCmdID->text()), edCmdID->text(), m_host.Text(TextExpectDecimal).arg(0).arg(65535) };
+                *error = FieldError { fieldCaption(rbCmdID->text()), edCmdID->text(), m_host.Text(TextExpectNumber).arg(0).arg(65535) };
             return std::nullopt;
         }
         a.mode = AddressMode::ById;
@@ -168,7 +165,7 @@ QCoro::Task<> CommandPage::btnSendCommandClick()
     }
     edCommandTX->setText(t.TxHexText);
     edCommandRecv->setText(t.RxHexText);
-    edRecvAsc->setText(replyAsciiText(t.ReplyBuffer(), t.ReplyCount()));
+    edRecvAsc->setText(replyAsciiText(t.ReplyBuffer(), t.ReplyCount(), m_host.readerCodePage()));
     m_host.CommandSucceeded();
 }
 

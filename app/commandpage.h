@@ -5,6 +5,7 @@
 #include <QCoroTask>
 
 #include "frame.h"
+#include "readertext.h"
 #include "widgets.h"
 
 class QCheckBox;
@@ -47,7 +48,7 @@ private:
 };
 
 // The reply as text, from its first visible character (0x21..0x7F) up to the first zero byte,
-// taking only bytes of the reply itself.
-QString replyAsciiText(const std::uint8_t *reply, int count);
+// taking only bytes of the reply itself, in the reader's code page.
+QString replyAsciiText(const std::uint8_t *reply, int count, ReaderCodePage codePage = ReaderCodePage::Big5);
 
 } // namespace q3l

@@ -151,14 +151,11 @@ QString cmdSnText(quint32 serial)
     return QStringLiteral("%1").arg(serial, 8, 16, QLatin1Char('0')).toUpper();
 }
 
-std::optional<QString> decodeDeviceName(const std::uint8_t *reply, int count)
+std::optional<QString> decodeDeviceName(const std::uint8_t *reply, int count, ReaderCodePage codePage)
 {
     if (count != 23)
         return std::nullopt;
-    QByteArray bytes;
-    for (int i = 7; i < 19 && reply[i] != 0; ++i)
-        bytes.append(static_cast<char>(reply[i]));
-    const QString name = QString::fromLatin1(bytes).trimmed();
+    const QString name = decodeReaderText(reply + 7, 12, ReaderTextForm { false, codePage }).trimmed();
     if (name.size() < 4 || reply[7] == 0xFF)
         return std::nullopt;
     return name;

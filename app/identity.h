@@ -8,6 +8,8 @@
 #include <QPair>
 #include <QString>
 
+#include "readertext.h"
+
 namespace q3l {
 
 // The identity request sent by connect: command 1 with payload 00 01 00 00 00 00 00 00.
@@ -36,7 +38,7 @@ QString cmdSnText(quint32 serial); // "%08X"
 
 // The reader's own name from a 23-byte device-name reply: bytes 7-18 up to the first zero,
 // blanks trimmed; nullopt when it is shorter than 4 characters or starts with 0xFF.
-std::optional<QString> decodeDeviceName(const std::uint8_t *reply, int count);
+std::optional<QString> decodeDeviceName(const std::uint8_t *reply, int count, ReaderCodePage codePage = ReaderCodePage::Big5);
 
 struct ModelRow {
     quint16 code;

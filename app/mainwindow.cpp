@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,12 +21,29 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "autosendgroup.h"
+#include "cardtypegroup.h"
 #include "commandpage.h"
 #include "commonpage.h"
+#include "commpage.h"
+#include "didocopygroup.h"
+#include "didopage.h"
+#include "displaysetgroup.h"
+#include "elevatorpage.h"
+#include "exciterpage.h"
+#include "firmwarepage.h"
 #include "identity.h"
+#include "keylcdpage.h"
+#include "m1page.h"
+#include "messagepage.h"
+#include "nfcphonepage.h"
+#include "ntagpage.h"
 #include "readerpage.h"
+#include "sidcardpage.h"
 #include "texttable.h"
+#include "uhfpage.h"
 #include "widgets.h"
+#include "wiegandpage.h"
 
 namespace q3l {
 
@@ -34,37 +52,6 @@ namespace {
 const QColor kIndicatorRed(0xFF, 0x00, 0x00);
 const QColor kIndicatorYellow(0xFF, 0xFF, 0x00);
 constexpr int kCommandExtraHeight = 725 - 660;
-
-QLabel *makePanel(QWidget *parent, const QString &name, const QColor &background, const QColor &foreground)
-{
-    auto *panel = new QLabel(parent);
-    panel->setObjectName(name);
-    panel->setAutoFillBackground(true);
-    panel->setFrameShape(QFrame::Panel);
-    panel->setFrameShadow(QFrame::Sunken);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, background);
-    palette.setColor(QPalette::WindowText, foreground);
-    panel->setPalette(palette);
-    panel->setFixedHeight(panel->fontMetrics().height() + 10);
-    // Long texts must not widen the window.
-    panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    panel->setMinimumWidth(40);
-    return panel;
-}
-
-// A page that later work fills; it carries the named groups the visibility rules use.
-Page *makePlaceholderPage(const QString &name, const QStringList &groups = {})
-{
-    auto *page = new Page(name);
-    auto *layout = new QVBoxLayout(page->content());
-    for (const QString &group : groups)
-        layout->addWidget(makeGroup(page->content(), group, QString()));
-    for (auto *group : page->content()->findChildren<QGroupBox *>())
-        new QVBoxLayout(group);
-    layout->addStretch(1);
-    return page;
-}
 
 } // namespace
 
@@ -142,6 +129,7 @@ TfrmModule::~TfrmModule()
 
 void TfrmModule::buildMenu()
 {
+    menuBar()->setObjectName(QStringLiteral("mnuMain"));
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuLanguage = mnuFile->addMenu(QStringLiteral("&Language"));
@@ -263,76 +251,32 @@ void TfrmModule::buildTop(QWidget *parent)
 
 void TfrmModule::buildPages()
 {
+    // Every page is its own class in its folder; groups of one part of the tool shown on
+    // another part's page are handed to that page here.
     pcMain = new QTabWidget(centralWidget());
     pcMain->setObjectName(QStringLiteral("pcMain"));
     pcMain->setUsesScrollButtons(true);
-    m_commonPage = new CommonPage(*this);
-    m_readerPage = new ReaderPage(*this);
-    m_commandPage = new CommandPage(*this);
-
-    auto *tsM1 = new Page(QStringLiteral("tsM1"));
-    auto *m1Layout = new QVBoxLayout(tsM1->content());
-    auto *pcM1 = new QTabWidget(tsM1->content());
-    pcM1->setObjectName(QStringLiteral("pcM1"));
-    for (const auto &[name, caption] : { std::pair { "tsMifare", "Mifare" }, std::pair { "tsCPU", "CPU Card" },
-             std::pair { "tsAPDU", "APDU" }, std::pair { "tsDesfire", "Desfire" } }) {
-        auto *inner = new QWidget;
-        inner->setObjectName(QString::fromLatin1(name));
-        pcM1->addTab(inner, QString::fromLatin1(caption));
-    }
-    m1Layout->addWidget(pcM1);
-
-    auto *tsMessage = new Page(QStringLiteral("tsMessage"));
-    auto *messageLayout = new QVBoxLayout(tsMessage->content());
-    auto *pcMessage = new QTabWidget(tsMessage->content());
-    pcMessage->setObjectName(QStringLiteral("pcMessage"));
-    for (const auto &[name, caption] : { std::pair { "tsMessageTitle", "Title" }, std::pair { "tsMessageShow", "Message" },
-             std::pair { "tsMessageStatus", "Status" }, std::pair { "tsMessageAction", "Action" } }) {
-        auto *inner = new QWidget;
-        inner->setObjectName(QString::fromLatin1(name));
-        pcMessage->addTab(inner, QString::fromLatin1(caption));
-    }
-    messageLayout->addWidget(pcMessage);
-
-    auto *tsFirmware = new Page(QStringLiteral("tsFirmware"));
-    auto *firmwareLayout = new QVBoxLayout(tsFirmware->content());
-    auto *gbFirmware = makeGroup(tsFirmware->content(), QStringLiteral("gbFirmware"), QStringLiteral("Firmware upgrade"));
-    auto *fwLayout = new QGridLayout(gbFirmware);
-    auto *pnFile = makePanel(gbFirmware, QStringLiteral("pnFile"), palette().color(QPalette::Base), Qt::black);
-    chkHiSpeed = makeCheck(gbFirmware, QStringLiteral("chkHiSpeed"), QStringLiteral("Hi Speed"));
-    auto *panel1 = makePanel(gbFirmware, QStringLiteral("Panel1"), palette().color(QPalette::Window), Qt::black);
-    panel1->setText(QStringLiteral("Program"));
-    panel1->installEventFilter(this);
-    auto *pbProgram = new QProgressBar(gbFirmware);
-    pbProgram->setObjectName(QStringLiteral("pbProgram"));
-    pbProgram->installEventFilter(this);
-    fwLayout->addWidget(pnFile, 0, 0, 1, 2);
-    fwLayout->addWidget(chkHiSpeed, 1, 0);
-    fwLayout->addWidget(panel1, 2, 0);
-    fwLayout->addWidget(pbProgram, 2, 1);
-    firmwareLayout->addWidget(gbFirmware);
-    auto *gbFontDownload = makeGroup(tsFirmware->content(), QStringLiteral("gbFontDownload"), QStringLiteral("Font upload"));
-    new QVBoxLayout(gbFontDownload);
-    firmwareLayout->addWidget(gbFontDownload);
-    firmwareLayout->addStretch(1);
+    CommandHost &host = *this;
+    m_commonPage = new CommonPage(host, new AutoSendGroup(host), new DisplaySetGroup(host));
+    m_readerPage = new ReaderPage(host, new CardTypeGroup(host));
+    m_firmwarePage = new FirmwarePage(host);
+    m_commandPage = new CommandPage(host);
 
     pcMain->addTab(m_commonPage, QStringLiteral("Common"));
     pcMain->addTab(m_readerPage, QStringLiteral("Action"));
-    pcMain->addTab(makePlaceholderPage(QStringLiteral("tsDIDO")), QStringLiteral("DI/DO"));
-    pcMain->addTab(makePlaceholderPage(QStringLiteral("tsKeyLcd"), { QStringLiteral("gbKeypad"), QStringLiteral("gbDisplay") }),
-        QStringLiteral("KEY/LCD"));
-    pcMain->addTab(tsMessage, QStringLiteral("Message"));
-    pcMain->addTab(tsM1, QStringLiteral("M1/CPU"));
-    pcMain->addTab(makePlaceholderPage(QStringLiteral("tsUHF")), QStringLiteral("UHF"));
-    pcMain->addTab(makePlaceholderPage(QStringLiteral("tsNReader")), QStringLiteral("NFC Phone"));
-    pcMain->addTab(makePlaceholderPage(QStringLiteral("tsWie"), { QStringLiteral("gbWieID"), QStringLiteral("gbWieCard") }),
-        QStringLiteral("WIEGAND"));
-    pcMain->addTab(makePlaceholderPage(QStringLiteral("tsExciter")), QStringLiteral("EXCITER"));
-    pcMain->addTab(makePlaceholderPage(QStringLiteral("tsElevator")), QStringLiteral("ELEVATOR"));
-    pcMain->addTab(makePlaceholderPage(QStringLiteral("tsComm")), QStringLiteral("COMM"));
-    pcMain->addTab(tsFirmware, QStringLiteral("Firmware upgrade"));
+    pcMain->addTab(new DidoPage(host), QStringLiteral("DI/DO"));
+    pcMain->addTab(new KeyLcdPage(host), QStringLiteral("KEY/LCD"));
+    pcMain->addTab(new MessagePage(host), QStringLiteral("Message"));
+    pcMain->addTab(new M1Page(host, new NtagPage(host)), QStringLiteral("M1/CPU"));
+    pcMain->addTab(new UhfPage(host), QStringLiteral("UHF"));
+    pcMain->addTab(new NfcPhonePage(host), QStringLiteral("NFC Phone"));
+    pcMain->addTab(new WiegandPage(host), QStringLiteral("WIEGAND"));
+    pcMain->addTab(new ExciterPage(host), QStringLiteral("EXCITER"));
+    pcMain->addTab(new ElevatorPage(host), QStringLiteral("ELEVATOR"));
+    pcMain->addTab(new CommPage(host), QStringLiteral("COMM"));
+    pcMain->addTab(m_firmwarePage, QStringLiteral("Firmware upgrade"));
     pcMain->addTab(m_commandPage, QStringLiteral("Command test"));
-    pcMain->addTab(makePlaceholderPage(QStringLiteral("tsSIDCard")), QStringLiteral("SID Card"));
+    pcMain->addTab(new SidCardPage(host, new DidoCopyGroup(host)), QStringLiteral("SID Card"));
 }
 
 void TfrmModule::FormCreate()
@@ -350,8 +294,7 @@ void TfrmModule::FormCreate()
     LoadPortList();
     edIP->setText(m_settings.NetIP);
     edPort->setText(m_settings.NetPort);
-    if (auto *pnFile = findChild<QLabel *>(QStringLiteral("pnFile")))
-        pnFile->setText(m_settings.FirmwareFileName);
+    m_firmwarePage->showFirmwareFileName(m_settings.FirmwareFileName);
     if (m_settings.LinkType != 0) {
         pcPort->setCurrentWidget(tsNet);
         m_useTcp = true;
@@ -486,6 +429,8 @@ void TfrmModule::FormShow()
         if (control)
             applyCaption(control, Text(row.id) + row.suffix);
     }
+    for (Page *page : findChildren<Page *>())
+        page->retranslate();
     setStatus(Text(94));
     applyWindowSize();
 }
@@ -529,6 +474,11 @@ void TfrmModule::SetBusy(bool busy)
 
 QCoro::Task<bool> TfrmModule::BeginCommand()
 {
+    if (m_linkHeld) {
+        // A long operation holds the link: nothing of its state is touched.
+        m_refusedWhileHeld = true;
+        co_return false;
+    }
     m_refusal.reset();
     m_openReason.clear();
     // A detail left by a step that still ended in success must not be told of a later failure.
@@ -546,7 +496,8 @@ QCoro::Task<bool> TfrmModule::BeginCommand()
     m_transaction.addressing = *addressing;
 
     takeLinkControls();
-    chkHiSpeed->setVisible(!m_useTcp);
+    if (auto *chkHiSpeed = findChild<QCheckBox *>(QStringLiteral("chkHiSpeed")))
+        chkHiSpeed->setVisible(!m_useTcp);
     const bool opened = co_await m_link.open(m_settings.linkSettings(m_useTcp));
     if (!opened)
         m_openReason = m_link.openError();
@@ -555,6 +506,7 @@ QCoro::Task<bool> TfrmModule::BeginCommand()
 
 void TfrmModule::finishCommand()
 {
+    m_linkHeld = false;
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
     setEnabled(true);
@@ -564,6 +516,11 @@ void TfrmModule::finishCommand()
 
 void TfrmModule::ReportOpenError()
 {
+    if (m_refusedWhileHeld) {
+        m_refusedWhileHeld = false;
+        RefuseCommand(Text(TextLinkHeld));
+        return;
+    }
     SetBusy(false);
     shComm->setColor(kIndicatorRed);
     if (m_refusal) {
@@ -605,9 +562,51 @@ void TfrmModule::CommandFailed()
 
 void TfrmModule::RefuseInput(const FieldError &error)
 {
-    setStatus(Text(TextFieldRefused).arg(error.field, error.value, error.expected));
-    shComm->setColor(kIndicatorRed);
+    if (error.secret)
+        RefuseCommand(Text(TextSecretFieldRefused).arg(error.field, error.expected));
+    else
+        RefuseCommand(Text(TextFieldRefused).arg(error.field, error.value, error.expected));
+}
+
+void TfrmModule::RefuseCommand(const QString &message)
+{
+    setStatus(message);
+    // While a long operation runs its indicator keeps blinking.
+    if (!m_linkHeld)
+        shComm->setColor(kIndicatorRed);
     m_beeper.beep(300, 300);
+}
+
+void TfrmModule::HoldLink()
+{
+    m_linkHeld = true;
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    setEnabled(true);
+}
+
+bool TfrmModule::RefuseIfLinkHeld()
+{
+    if (!m_linkHeld)
+        return false;
+    RefuseCommand(Text(TextLinkHeld));
+    return true;
+}
+
+QObject *TfrmModule::control(const QString &name) const
+{
+    return findChild<QObject *>(name);
+}
+
+ReaderCodePage TfrmModule::readerCodePage() const
+{
+    const auto *cmbEncode = findChild<QComboBox *>(QStringLiteral("cmbEncode"));
+    return codePageFromName(cmbEncode ? cmbEncode->currentText() : QString());
+}
+
+QString TfrmModule::storedSetting(const QString &key, const QString &fallback) const
+{
+    return m_settings.readText(key, fallback);
 }
 
 void TfrmModule::takeLinkControls()
@@ -689,7 +688,7 @@ QCoro::Task<> TfrmModule::btnConnectClick()
         }
 
         if (co_await t.SendHexCommand(QString::fromLatin1(kDeviceNameCommandText), QString()) && t.ReplyCount() == 23) {
-            const auto name = decodeDeviceName(t.ReplyBuffer(), t.ReplyCount());
+            const auto name = decodeDeviceName(t.ReplyBuffer(), t.ReplyCount(), readerCodePage());
             pnModel->setText(pnModel->text() + QStringLiteral(" (") + name.value_or(m_identity.DeviceModelName) + QStringLiteral(")"));
         }
         CommandSucceeded();
@@ -717,21 +716,25 @@ void TfrmModule::Panel1DblClick()
     setShown(m_commandPage, true);
 }
 
-bool TfrmModule::eventFilter(QObject *watched, QEvent *event)
+void TfrmModule::keyPressEvent(QKeyEvent *event)
 {
-    // A double click on "Program" or its progress bar brings the Command page back.
-    if (event->type() == QEvent::MouseButtonDblClick
-        && (watched->objectName() == QLatin1String("Panel1") || watched->objectName() == QLatin1String("pbProgram")))
-        Panel1DblClick();
-    return QMainWindow::eventFilter(watched, event);
+    // "Connect device" is the window's default button: Enter runs it.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && btnConnect->isEnabled() && btnConnect->isVisible()) {
+        btnConnect->click();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void TfrmModule::closeEvent(QCloseEvent *event)
 {
     if (m_busy) {
-        // Let the running command end (closing the link cuts its wait short), then close.
+        // Let the running command end, then close. A long operation ends after its pass in
+        // progress and its final wrapper closes the link; a single command's wait is cut short.
         m_closePending = true;
-        m_link.close();
+        if (!m_linkHeld)
+            m_link.close();
         event->ignore();
         return;
     }

@@ -25,6 +25,7 @@ namespace q3l {
 
 class CommandPage;
 class CommonPage;
+class FirmwarePage;
 class ReaderPage;
 class ShapeIndicator;
 
@@ -48,9 +49,21 @@ public:
     void CommandSucceeded(const QString &text = QString()) override;
     void CommandFailed() override;
     void RefuseInput(const FieldError &error) override;
+    void RefuseCommand(const QString &message) override;
+    void HoldLink() override;
+    bool LinkHeld() const override { return m_linkHeld; }
+    bool RefuseIfLinkHeld() override;
+    bool CloseRequested() const override { return m_closePending; }
     Transaction &transaction() override { return m_transaction; }
     QString Text(int id) const override;
+    int LanguageIndex() const override { return m_settings.LanguageIndex; }
     DeviceIdentity &identity() override { return m_identity; }
+    OutputCounters &counters() override { return m_counters; }
+    QObject *control(const QString &name) const override;
+    using CommandHost::control;
+    ReaderCodePage readerCodePage() const override;
+    QString storedSetting(const QString &key, const QString &fallback) const override;
+    void Panel1DblClick() override;
 
     void SetBusy(bool busy);
     bool isBusy() const { return m_busy; }
@@ -64,9 +77,7 @@ public:
     CommandPage *commandPage() const { return m_commandPage; }
     void btnSpeedChangeClick();
     void mnuCommandClick();
-    void Panel1DblClick();
 
-    int LanguageIndex() const { return m_settings.LanguageIndex; }
     AppSettings &settings() { return m_settings; }
     Beeper &beeper() { return m_beeper; }
     bool UseTcp() const { return m_useTcp; }
@@ -85,7 +96,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void FormCreate();
@@ -104,8 +115,11 @@ private:
     Link m_link;
     Transaction m_transaction;
     DeviceIdentity m_identity;
+    OutputCounters m_counters;
     bool m_useTcp = false;
     bool m_busy = false;
+    bool m_linkHeld = false;
+    bool m_refusedWhileHeld = false;
     bool m_closePending = false;
     bool m_shownOnce = false;
     int m_commandTag = 0;
@@ -140,10 +154,10 @@ private:
     QLineEdit *edCmdTX = nullptr;
     QLineEdit *edCmdRX = nullptr;
     QTimer *tmrBusy = nullptr;
-    QCheckBox *chkHiSpeed = nullptr;
 
     CommonPage *m_commonPage = nullptr;
     ReaderPage *m_readerPage = nullptr;
+    FirmwarePage *m_firmwarePage = nullptr;
     CommandPage *m_commandPage = nullptr;
 };
 

@@ -38,6 +38,30 @@ std::optional<std::uint16_t> parseHexCommand(const QString &text)
     return static_cast<std::uint16_t>(value);
 }
 
+QString maskedHexText(const QByteArray &frame, int payloadOffset, const KeySpans &keys)
+{
+    QString text;
+    text.reserve(frame.size() * 3);
+    for (int i = 0; i < frame.size(); ++i) {
+        bool key = false;
+        for (const KeySpan &span : keys) {
+            const int at = payloadOffset + span.offset;
+            if (i >= at && i < at + span.length)
+                key = true;
+        }
+        if (key)
+            text += QStringLiteral("** ");
+        else
+            text += QStringLiteral("%1 ").arg(static_cast<std::uint8_t>(frame.at(i)), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return text;
+}
+
+int requestPayloadOffset(const Addressing &addressing)
+{
+    return 7 + addressWidth(addressing.mode);
+}
+
 Transaction::Transaction(Link *link, QObject *parent)
     : QObject(parent)
     , m_link(link)
@@ -57,9 +81,15 @@ quint16 Transaction::replyWord(int index) const
 
 QCoro::Task<bool> Transaction::TransactCommand(std::uint16_t command, QByteArray payload)
 {
+    // Not a coroutine itself: default arguments of coroutines are not safe with every compiler.
+    return TransactCommand(command, std::move(payload), KeySpans());
+}
+
+QCoro::Task<bool> Transaction::TransactCommand(std::uint16_t command, QByteArray payload, const KeySpans &keys)
+{
     const Addressing used = addressing;
     const QByteArray request = buildRequest(used, command, payload);
-    TxHexText = hexText(request);
+    TxHexText = keys.isEmpty() ? hexText(request) : maskedHexText(request, requestPayloadOffset(used), keys);
     emit txTextChanged(TxHexText);
     emit rxTextChanged(QString());
     m_collector.reset();
@@ -67,6 +97,7 @@ QCoro::Task<bool> Transaction::TransactCommand(std::uint16_t command, QByteArray
 
     const bool tcp = m_link->isTcp();
     m_link->discardInput();
+    emit requestSent(command, payload, keys);
     if (!m_link->write(request)) {
         ReplyTimeoutMs = 500;
         co_return false;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -15,6 +16,20 @@
 namespace q3l {
 
 class Link;
+
+// Payload bytes that hold a key: they travel as they are, but every text made of the traffic
+// shows each of them as "**".
+struct KeySpan {
+    int offset = 0;
+    int length = 0;
+};
+using KeySpans = QList<KeySpan>;
+
+// "%02X " for every byte of a frame, with the key bytes of its payload (which starts at
+// payloadOffset) shown as "** ".
+QString maskedHexText(const QByteArray &frame, int payloadOffset, const KeySpans &keys);
+// Offset of the payload in a request frame with this addressing.
+int requestPayloadOffset(const Addressing &addressing);
 
 // Hex text of a payload: bytes run together ("010203") or with one blank between them
 // ("01 02 03"). Returns nullopt when a piece is not hexadecimal.
@@ -42,6 +57,8 @@ public:
     std::function<QString()> crcErrorText = [] { return QStringLiteral("CRC error!"); };
 
     QCoro::Task<bool> TransactCommand(std::uint16_t command, QByteArray payload);
+    // keys marks the payload bytes that hold a key (masked in TxHexText and in what is signalled).
+    QCoro::Task<bool> TransactCommand(std::uint16_t command, QByteArray payload, const KeySpans &keys);
     // Command and payload given as hex text. A text that does not convert sends nothing and
     // returns false.
     QCoro::Task<bool> SendHexCommand(QString commandText, QString dataText);
@@ -52,6 +69,9 @@ public:
     quint16 replyWord(int index) const;
 
 signals:
+    // A request went onto the link: its command, payload and the payload's key bytes (for
+    // anyone recording traffic: mask the key bytes before showing or storing anything).
+    void requestSent(std::uint16_t command, const QByteArray &payload, const q3l::KeySpans &keys);
     void txTextChanged(const QString &text);
     void rxTextChanged(const QString &text);
 

@@ -17,7 +17,7 @@
 
 namespace q3l {
 
-ReaderPage::ReaderPage(CommandHost &host, QWidget *parent)
+ReaderPage::ReaderPage(CommandHost &host, QWidget *cardTypeGroup, QWidget *parent)
     : Page(QStringLiteral("tsReader"), parent)
     , m_host(host)
 {
@@ -30,18 +30,8 @@ ReaderPage::ReaderPage(CommandHost &host, QWidget *parent)
     buildLedMode(content());
     buildReaderAction(content());
 
-    // Groups that the card-type, interface and card-test functions fill.
-    auto *gbCardType = makeGroup(content(), QStringLiteral("gbCardType"), QStringLiteral("Card type"));
-    auto *cardTypeLayout = new QVBoxLayout(gbCardType);
-    auto *pcCardType = new QTabWidget(gbCardType);
-    pcCardType->setObjectName(QStringLiteral("pcCardType"));
-    for (const auto &[name, caption] :
-        { std::pair { "tsCardTypeM1", "M1" }, std::pair { "tsCardTypeLF", "125K" }, std::pair { "tsCardTypeUHF", "UHF" } }) {
-        auto *page = new QWidget;
-        page->setObjectName(QString::fromLatin1(name));
-        pcCardType->addTab(page, QString::fromLatin1(caption));
-    }
-    cardTypeLayout->addWidget(pcCardType);
+    // Groups that the interface and card-test functions fill.
+    cardTypeGroup->setParent(content());
     auto *gbInterface = makeGroup(content(), QStringLiteral("gbInterface"), QStringLiteral("Interface"));
     new QVBoxLayout(gbInterface);
     auto *gbCardTest = makeGroup(content(), QStringLiteral("gbCardTest"), QStringLiteral("Card test"));
@@ -50,7 +40,7 @@ ReaderPage::ReaderPage(CommandHost &host, QWidget *parent)
     left->addWidget(gbLedMode);
     left->addWidget(gbReaderAction);
     left->addStretch(1);
-    right->addWidget(gbCardType);
+    right->addWidget(cardTypeGroup);
     right->addWidget(gbInterface);
     right->addWidget(gbCardTest);
     right->addStretch(1);
@@ -139,63 +129,42 @@ void ReaderPage::showMessageMode(const MessageMode &mode)
 
 QCoro::Task<> ReaderPage::btnGetMessageModeClick()
 {
-    if (!co_await m_host.BeginCommand()) {
-        m_host.ReportOpenError();
-        co_return;
-    }
-    co_await pauseMs(200);
-    Transaction &t = m_host.transaction();
-    const bool ok = co_await t.TransactCommand(kCmdMessageMode, QByteArray());
-    const auto mode = ok ? decodeMessageMode(t.ReplyBuffer(), t.ReplyCount()) : std::nullopt;
-    if (!mode) {
-        m_host.CommandFailed();
-        co_return;
-    }
-    showMessageMode(*mode);
-    m_host.CommandSucceeded();
+    co_await runCommand(m_host, Command { kCmdMessageMode, QByteArray() }, [this](const Transaction &t) -> std::optional<QString> {
+        const auto mode = decodeMessageMode(t.ReplyBuffer(), t.ReplyCount());
+        if (!mode)
+            return std::nullopt;
+        showMessageMode(*mode);
+        return QString();
+    });
 }
 
 QCoro::Task<> ReaderPage::btnSetMessageModeClick()
 {
-    FieldError error;
-    const auto ledDelay = wordField(m_host, edMessageLedDelay->text(), 253, &error);
-    const auto beepDelay = ledDelay ? wordField(m_host, edMessageBeepDelay->text(), 256, &error) : std::nullopt;
-    if (!ledDelay || !beepDelay) {
-        m_host.RefuseInput(error);
-        co_return;
-    }
+    FieldReader in(m_host);
     MessageMode mode;
-    mode.ledIndex = std::max(0, cmbMessageLed->currentIndex());
+    mode.ledIndex = in.listIndex(cmbMessageLed, m_host.Text(244));
     mode.active = chkActiveLed->isChecked();
     mode.mute = chkMute->isChecked();
-    mode.ledDelay = *ledDelay;
-    mode.beepDelay = *beepDelay;
-
-    if (!co_await m_host.BeginCommand()) {
-        m_host.ReportOpenError();
+    mode.ledDelay = in.word(edMessageLedDelay, m_host.Text(253));
+    mode.beepDelay = in.word(edMessageBeepDelay, m_host.Text(256));
+    if (in.refused())
         co_return;
-    }
-    co_await pauseMs(200);
-    Transaction &t = m_host.transaction();
-    const bool ok = co_await t.TransactCommand(kCmdMessageMode, encodeMessageMode(mode));
-    const auto stored = ok ? decodeMessageMode(t.ReplyBuffer(), t.ReplyCount()) : std::nullopt;
-    if (!stored) {
-        m_host.CommandFailed();
-        co_return;
-    }
-    // Show what the reader reports it has stored.
-    showMessageMode(*stored);
-    m_host.CommandSucceeded();
+    // The reply is what the reader has stored; it is shown as a "Get" shows it.
+    co_await runCommand(m_host, Command { kCmdMessageMode, encodeMessageMode(mode) }, [this](const Transaction &t) -> std::optional<QString> {
+        const auto stored = decodeMessageMode(t.ReplyBuffer(), t.ReplyCount());
+        if (!stored)
+            return std::nullopt;
+        showMessageMode(*stored);
+        return QString();
+    });
 }
 
 QCoro::Task<> ReaderPage::btnActLEDClick()
 {
-    FieldError error;
-    const auto time = wordField(m_host, edActTime->text(), 283, &error);
-    if (!time) {
-        m_host.RefuseInput(error);
+    FieldReader in(m_host);
+    const quint16 time = in.word(edActTime, m_host.Text(283));
+    if (in.refused())
         co_return;
-    }
     std::uint8_t bits = 0;
     if (chkActBEEP->isChecked())
         bits |= SignalBeep;
@@ -207,27 +176,12 @@ QCoro::Task<> ReaderPage::btnActLEDClick()
         bits |= SignalLedB;
     if (chkActBELL->isChecked())
         bits |= SignalBell;
-    co_await sendAction(encodeSignalAction(bits, *time));
+    co_await runCommand(m_host, Command { kCmdReaderAction, encodeSignalAction(bits, time) }, expectCount(kActionReplyCount));
 }
 
 QCoro::Task<> ReaderPage::btnActCMDClick()
 {
-    co_await sendAction(encodeCommandAction(cmbActionCmd->currentIndex()));
-}
-
-QCoro::Task<> ReaderPage::sendAction(QByteArray payload)
-{
-    if (!co_await m_host.BeginCommand()) {
-        m_host.ReportOpenError();
-        co_return;
-    }
-    co_await pauseMs(200);
-    Transaction &t = m_host.transaction();
-    const bool ok = co_await t.TransactCommand(kCmdReaderAction, payload);
-    if (ok && t.ReplyCount() == kActionReplyCount)
-        m_host.CommandSucceeded();
-    else
-        m_host.CommandFailed();
+    co_await runCommand(m_host, Command { kCmdReaderAction, encodeCommandAction(cmbActionCmd->currentIndex()) }, expectCount(kActionReplyCount));
 }
 
 } // namespace q3l

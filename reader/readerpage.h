@@ -23,7 +23,8 @@ class ReaderPage : public Page
 {
     Q_OBJECT
 public:
-    ReaderPage(CommandHost &host, QWidget *parent = nullptr);
+    // cardTypeGroup: the "Card type" group, placed in the right column.
+    ReaderPage(CommandHost &host, QWidget *cardTypeGroup, QWidget *parent = nullptr);
 
     QCoro::Task<> btnGetMessageModeClick();
     QCoro::Task<> btnSetMessageModeClick();
@@ -34,8 +35,6 @@ private:
     void buildLedMode(QWidget *parent);
     void buildReaderAction(QWidget *parent);
     void showMessageMode(const MessageMode &mode);
-    // A reader action (no reply payload): one transaction inside the wrappers.
-    QCoro::Task<> sendAction(QByteArray payload);
 
     CommandHost &m_host;
     QGroupBox *gbLedMode = nullptr;

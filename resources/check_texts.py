@@ -132,10 +132,47 @@ def check_captions(table, errors):
     return rows, colons
 
 
+def check_messages(table, errors):
+    """messages*.tsv: the tool's own messages, one file per part of the tool. Each file
+    states its id range in a comment line "# ids FIRST-LAST"; ids are unique across files."""
+    seen = {}
+    count = 0
+    for fname in sorted(f for f in os.listdir(HERE) if re.fullmatch(r"messages.*\.tsv", f)):
+        path = os.path.join(HERE, fname)
+        with open(path, encoding="utf-8") as f:
+            head = f.read()
+        m = re.search(r"^# ids (\d+)-(\d+)$", head, re.M)
+        if not m:
+            errors.append(f"{fname}: no '# ids FIRST-LAST' line")
+            continue
+        first, last = int(m.group(1)), int(m.group(2))
+        for n, line in data_lines(path, errors):
+            cols = line.split("\t")
+            where = f"{fname}:{n}"
+            if len(cols) != 4 or not re.fullmatch(r"\d+", cols[0]):
+                errors.append(f"{where}: expected id<TAB>English<TAB>Simplified<TAB>Traditional")
+                continue
+            mid = int(cols[0])
+            if not first <= mid <= last:
+                errors.append(f"{where}: id {mid} outside {first}-{last}")
+            if mid in seen or mid in table:
+                errors.append(f"{where}: id {mid} already used ({seen.get(mid, 'texts.tsv')})")
+            seen[mid] = fname
+            count += 1
+            if any(c == "" for c in cols[1:]):
+                errors.append(f"{where}: id {mid}: an entry is empty")
+            # Placeholders must agree between the languages.
+            marks = [sorted(re.findall(r"%\d", c)) for c in cols[1:]]
+            if marks[0] != marks[1] or marks[0] != marks[2]:
+                errors.append(f"{where}: id {mid}: placeholders differ between languages")
+    return count
+
+
 def main():
     errors = []
     table = check_texts(errors)
     rows, colons = check_captions(table, errors)
+    check_messages(table, errors)
     if errors:
         for e in errors:
             print("ERROR:", e, file=sys.stderr)

@@ -2,7 +2,7 @@
 # Usage: q3l_install_deps [extra packages...]
 
 q3l_install_deps() {
-    local packages=(cmake ninja-build g++ pkg-config python3 qt6-base-dev qt6-serialport-dev qcoro-qt6-dev
+    local packages=(cmake ninja-build clang g++ pkg-config python3 qt6-base-dev qt6-serialport-dev qcoro-qt6-dev
         qt6-multimedia-dev fonts-noto-cjk "$@")
     local missing=()
     local p
@@ -23,7 +23,13 @@ q3l_install_deps() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
 }
 
+# Built with clang: GCC 12 miscompiles some coroutine calls (an aggregate temporary passed
+# to a coroutine inside a co_await is released twice).
 q3l_build() {
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    local launcher=()
+    if command -v ccache >/dev/null 2>&1; then
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
     cmake --build build -j2
 }

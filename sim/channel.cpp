@@ -90,7 +90,7 @@ void Channel::receive(const QByteArray &bytes)
     const bool verbose = m_simulator.verbose;
     QByteArray frame;
     while (auto parsed = m_stream.next(verbose ? &frame : nullptr)) {
-        const auto answer = m_simulator.bus.handle(*parsed);
+        const auto answer = m_simulator.bus.handle(*parsed, m_lineSpeed ? m_lineSpeed() : 0);
         if (verbose) {
             QString note = statusText(parsed->status);
             if (parsed->status == q3l::ParseStatus::Ok && !answer)

@@ -37,6 +37,9 @@ public:
     void receive(const QByteArray &bytes);
     // Forgets a partly received request and any reply still waiting to be written.
     void reset();
+    // Tells the speed the line is set to now (a pseudo-terminal's speed as the tool set it);
+    // without a probe the channel has no speed (TCP) and every reader answers.
+    void setLineSpeedProbe(std::function<int()> probe) { m_lineSpeed = std::move(probe); }
     const QString &name() const { return m_name; }
 
     // A partial request left alone this long is dropped, as a reader would after a pause
@@ -51,6 +54,7 @@ private:
     Simulator &m_simulator;
     QString m_name;
     Writer m_writer;
+    std::function<int()> m_lineSpeed;
     RequestStream m_stream;
     std::deque<WriteStep> m_queue;
     QTimer m_stepTimer;

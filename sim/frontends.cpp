@@ -191,6 +191,33 @@ PtyFrontEnd::~PtyFrontEnd()
     close();
 }
 
+int PtyFrontEnd::lineSpeed() const
+{
+    // The speed the tool gave the terminal (through its own descriptor of the slave).
+    termios settings {};
+    if (m_slave < 0 || ::tcgetattr(m_slave, &settings) != 0)
+        return 0;
+    return baudFromSpeed(::cfgetospeed(&settings));
+}
+
+int baudFromSpeed(speed_t speed)
+{
+    switch (speed) {
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    case B230400: return 230400;
+    case B460800: return 460800;
+    case B921600: return 921600;
+    default: return 0;
+    }
+}
+
 bool PtyFrontEnd::open(const QString &link, QString *error)
 {
     auto fail = [&](const QString &why) {
@@ -233,6 +260,7 @@ bool PtyFrontEnd::open(const QString &link, QString *error)
     m_link = link;
 
     m_fdLink = new FdLink(m_master, FdLink::Kind::Terminal, false, m_simulator, QStringLiteral("pty"), this);
+    m_fdLink->channel()->setLineSpeedProbe([this] { return lineSpeed(); });
     connect(m_fdLink, &FdLink::inputEnded, this, &PtyFrontEnd::masterHungUp);
     m_exclusiveTimer.start();
     return true;

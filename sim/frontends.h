@@ -82,6 +82,9 @@ private:
 // and clears the mark when it closes. A client that dies leaves the mark behind, and then
 // nobody but root could open the slave again; so once a second the simulator looks for
 // such a mark with no other process holding the slave, and clears it.
+// Bits per second of a termios speed constant (0 for one not listed).
+int baudFromSpeed(unsigned int speed);
+
 class PtyFrontEnd : public QObject
 {
     Q_OBJECT
@@ -95,6 +98,8 @@ public:
 
     QString link() const { return m_link; }
     QString slavePath() const { return m_slavePath; }
+    // The speed the terminal is set to now (0 when unknown).
+    int lineSpeed() const;
 
     // Pause before listening again after the master reported a hang-up or an error.
     static constexpr int kRearmMs = 100;

@@ -140,8 +140,19 @@ int main(int argc, char *argv[])
             QStringLiteral("Misbehave: KIND[,cmd=HEX][,every=K], KIND = silent, badcrc, noise, stray06, split, trailing, ack "
                            "(bare acknowledge instead of the reply), babble (noise instead of the reply, for 8 s) or delay=MS. Repeatable."),
             QStringLiteral("FAULT") },
-        { QStringLiteral("verbose"), QStringLiteral("Log every request and reply in hex to stderr.") },
+        { QStringLiteral("card"),
+            QStringLiteral("The card in the field: m1, ntag, phone, cpu or none (default m1); or, with a card UID in "
+                           "hexadecimal instead, a scripted card read. Repeatable."),
+            QStringLiteral("CARD") },
+        { QStringLiteral("verbose"), QStringLiteral("Log every request and reply in hex to stderr (key bytes masked).") },
     });
+    addAdminOptions(parser);
+    addReaderIoOptions(parser);
+    addDisplayOptions(parser);
+    addCardsOptions(parser);
+    addNfcOptions(parser);
+    addElevatorOptions(parser);
+    addUploadOptions(parser);
     if (!parser.parse(QCoreApplication::arguments()))
         usageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -184,6 +195,25 @@ int main(int argc, char *argv[])
         options.nameWriteCode = QByteArray::fromHex(parser.value(QStringLiteral("name-write-code")).toLatin1());
         if (options.nameWriteCode.size() != kNameWriteCodeLength)
             usageError(QStringLiteral("--name-write-code wants %1 bytes in hexadecimal").arg(kNameWriteCodeLength));
+    }
+
+    static const QStringList cardKinds
+        = { QStringLiteral("m1"), QStringLiteral("ntag"), QStringLiteral("phone"), QStringLiteral("cpu"), QStringLiteral("none") };
+    for (const QString &value : parser.values(QStringLiteral("card"))) {
+        const QString kind = value.trimmed().toLower();
+        if (cardKinds.contains(kind))
+            options.fieldCard = kind;
+        else
+            options.scriptedReads.append(value.trimmed());
+    }
+    {
+        QString error;
+        const bool ok = applyAdminOptions(parser, options, &error) && applyReaderIoOptions(parser, options, &error)
+            && applyDisplayOptions(parser, options, &error) && applyCardsOptions(parser, options, &error)
+            && applyNfcOptions(parser, options, &error) && applyElevatorOptions(parser, options, &error)
+            && applyUploadOptions(parser, options, &error);
+        if (!ok)
+            usageError(error);
     }
 
     std::vector<FaultRule> faults;

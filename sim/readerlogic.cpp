@@ -141,6 +141,13 @@ HandlerTable defaultHandlers()
     table.emplace(kCmdDeviceName, deviceName);
     table.emplace(kCmdLedBuzzerMode, ledBuzzerMode);
     table.emplace(kCmdReaderAction, readerAction);
+    addAdminHandlers(table);
+    addReaderIoHandlers(table);
+    addDisplayHandlers(table);
+    addCardsHandlers(table);
+    addNfcHandlers(table);
+    addElevatorHandlers(table);
+    addUploadHandlers(table);
     return table;
 }
 
@@ -154,7 +161,14 @@ ReaderBus::ReaderBus(const ReaderIdentity &first, int readerCount, BusOptions op
         ReaderIdentity identity = first;
         identity.id = static_cast<std::uint16_t>(first.id + i);
         identity.serial = first.serial + static_cast<std::uint32_t>(i);
-        m_readers.emplace_back(identity);
+        Reader &reader = m_readers.emplace_back(identity);
+        startAdmin(reader, m_options);
+        startReaderIo(reader, m_options);
+        startDisplay(reader, m_options);
+        startCards(reader, m_options);
+        startNfc(reader, m_options);
+        startElevator(reader, m_options);
+        startUpload(reader, m_options);
     }
 }
 
@@ -184,12 +198,14 @@ std::optional<int> ReaderBus::addressee(const q3l::Addressing &addressing) const
     return std::nullopt;
 }
 
-std::optional<Answer> ReaderBus::handle(const q3l::ParsedRequest &request)
+std::optional<Answer> ReaderBus::handle(const q3l::ParsedRequest &request, int channelBaud)
 {
     const auto index = addressee(request.addressing);
     if (!index)
         return std::nullopt;
     Reader &target = reader(*index);
+    if (channelBaud != 0 && target.lineBaud != 0 && channelBaud != target.lineBaud)
+        return std::nullopt;
 
     Answer answer;
     answer.readerIndex = *index;
@@ -199,7 +215,7 @@ std::optional<Answer> ReaderBus::handle(const q3l::ParsedRequest &request)
     answer.replyAddressing.deviceId = target.id;
     answer.replyAddressing.serial = target.serial;
 
-    HandlerContext context { target, request, m_options };
+    HandlerContext context { target, request, m_options, channelBaud };
     const auto it = m_handlers.find(request.command);
     const std::optional<QByteArray> payload = it != m_handlers.end() ? it->second(context) : storeOrRecall(context);
     if (payload)
@@ -207,11 +223,11 @@ std::optional<Answer> ReaderBus::handle(const q3l::ParsedRequest &request)
     return answer;
 }
 
-std::optional<Answer> ReaderBus::handle(const q3l::ParseResult &parsed)
+std::optional<Answer> ReaderBus::handle(const q3l::ParseResult &parsed, int channelBaud)
 {
     if (parsed.status != q3l::ParseStatus::Ok)
         return std::nullopt;
-    return handle(parsed.request);
+    return handle(parsed.request, channelBaud);
 }
 
 } // namespace q3l::sim

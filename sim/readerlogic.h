@@ -11,8 +11,17 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "frame.h"
+#include "handlertable.h"
+#include "sim_admin.h"
+#include "sim_cards.h"
+#include "sim_display.h"
+#include "sim_elevator.h"
+#include "sim_nfc.h"
+#include "sim_reader.h"
+#include "sim_upload.h"
 
 namespace q3l::sim {
 
@@ -53,6 +62,18 @@ struct BusOptions {
     // empty any code is taken; otherwise only this exact code is, and a write with another
     // code is refused with a bare acknowledge.
     QByteArray nameWriteCode;
+    // The card in the reader's field: "m1", "ntag", "phone", "cpu" or "none".
+    QString fieldCard = QStringLiteral("m1");
+    // Scripted card reads (--card with a UID instead of a card kind), as typed.
+    QStringList scriptedReads;
+
+    AdminOptions admin;
+    ReaderIoOptions io;
+    DisplayOptions display;
+    CardsOptions cards;
+    NfcOptions nfc;
+    ElevatorOptions elevator;
+    UploadOptions upload;
 };
 
 // One reader's state. Everything a handler may read or change lives here.
@@ -66,6 +87,18 @@ struct Reader {
     std::uint32_t pidCid;
     QByteArray name; // always kDeviceNameLength bytes, zero-padded
     QByteArray ledBuzzerMode;
+    // Line speed the reader listens at: a request that arrives over a serial line at another
+    // speed is garbage to it. 0: any speed (a reader whose speed the tool never set).
+    int lineBaud = 0;
+
+    AdminState admin;
+    ReaderIoState io;
+    DisplayState display;
+    CardsState cards;
+    NfcState nfc;
+    ElevatorState elevator;
+    UploadState upload;
+
     // Payloads of "Set" requests for commands without a handler of their own.
     std::unordered_map<std::uint16_t, QByteArray> stored;
     // Requests addressed to this reader (with a good frame), per command code.
@@ -79,11 +112,9 @@ struct HandlerContext {
     Reader &reader;
     const q3l::ParsedRequest &request;
     const BusOptions &options;
+    // Speed of the serial line the request came over; 0 over TCP.
+    int channelBaud = 0;
 };
-
-// A handler returns the reply payload, or nullopt when the reader stays silent.
-using CommandHandler = std::function<std::optional<QByteArray>(HandlerContext &)>;
-using HandlerTable = std::unordered_map<std::uint16_t, CommandHandler>;
 
 // The handlers of the commands the simulated reader knows; any other command goes to
 // storeOrRecall().
@@ -117,11 +148,12 @@ public:
     // first reader when the request names none. nullopt when no reader has that address.
     std::optional<int> addressee(const q3l::Addressing &addressing) const;
 
-    // Runs one request. nullopt when no reader is addressed.
-    std::optional<Answer> handle(const q3l::ParsedRequest &request);
+    // Runs one request that came over a line at channelBaud (0 over TCP). nullopt when no
+    // reader is addressed, or the addressed reader listens at another speed.
+    std::optional<Answer> handle(const q3l::ParsedRequest &request, int channelBaud = 0);
     // Same for a parse result: frames that did not parse cleanly (bad CRC, bad mode, bad
     // length) are dropped without a reply.
-    std::optional<Answer> handle(const q3l::ParseResult &parsed);
+    std::optional<Answer> handle(const q3l::ParseResult &parsed, int channelBaud = 0);
 
     int size() const { return static_cast<int>(m_readers.size()); }
     Reader &reader(int index) { return m_readers.at(static_cast<std::size_t>(index)); }

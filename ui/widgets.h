@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QPushButton;
 class QTabWidget;
@@ -38,6 +39,9 @@ class Page : public QScrollArea
 public:
     Page(const QString &name, QWidget *parent = nullptr);
     QWidget *content() const { return m_content; }
+    // Runs after the window has set every caption from the text table (at start and after a
+    // language change): captions that depend on state (a running loop's cancel text) go here.
+    virtual void retranslate() { }
 
 private:
     QWidget *m_content;
@@ -55,6 +59,21 @@ QGroupBox *makeGroup(QWidget *parent, const QString &name, const QString &title)
 // Read-only boxes that show what the reader or the link reported, in sky blue.
 void showAsReadOnly(QLineEdit *edit);
 QLineEdit *makeReadOnlyEdit(QWidget *parent, const QString &name);
+
+// A status panel: sunken, coloured, one line that never widens the window.
+QLabel *makePanel(QWidget *parent, const QString &name, const QColor &background, const QColor &foreground);
+void setPanelColor(QLabel *panel, const QColor &background);
+
+// A masked edit shows every character as "*"; its text is unchanged.
+void setMasked(QLineEdit *edit, bool masked);
+bool isMasked(const QLineEdit *edit);
+
+// Selects entry index when the list has it; otherwise leaves the list as it was and
+// returns false (a reply value the list lacks never empties the selection).
+bool selectIfListed(QComboBox *list, int index);
+
+// Brings a page of a page control (and the pages it sits in) to the front.
+void bringToFront(QWidget *page);
 
 // The caption of a control as the user sees it, without accelerator marks or a trailing colon.
 QString fieldCaption(const QString &text);

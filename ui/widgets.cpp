@@ -1,6 +1,7 @@
 #include "widgets.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QPainter>
 #include <QPushButton>
@@ -155,6 +156,60 @@ bool isShown(const QWidget *widget)
     if (QTabWidget *tabs = owningTabWidget(widget))
         return tabs->isTabVisible(tabs->indexOf(const_cast<QWidget *>(widget)));
     return !widget->isHidden();
+}
+
+QLabel *makePanel(QWidget *parent, const QString &name, const QColor &background, const QColor &foreground)
+{
+    auto *panel = new QLabel(parent);
+    panel->setObjectName(name);
+    panel->setAutoFillBackground(true);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Sunken);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, foreground);
+    panel->setPalette(palette);
+    panel->setFixedHeight(panel->fontMetrics().height() + 10);
+    // Long texts must not widen the window.
+    panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    panel->setMinimumWidth(40);
+    return panel;
+}
+
+void setPanelColor(QLabel *panel, const QColor &background)
+{
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, background);
+    panel->setPalette(palette);
+}
+
+void setMasked(QLineEdit *edit, bool masked)
+{
+    if (!edit)
+        return;
+    edit->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+    edit->setStyleSheet(masked ? QStringLiteral("QLineEdit { lineedit-password-character: 42; }") : QString());
+}
+
+bool isMasked(const QLineEdit *edit)
+{
+    return edit && edit->echoMode() == QLineEdit::Password;
+}
+
+bool selectIfListed(QComboBox *list, int index)
+{
+    if (!list || index < 0 || index >= list->count())
+        return false;
+    list->setCurrentIndex(index);
+    return true;
+}
+
+void bringToFront(QWidget *page)
+{
+    for (QWidget *w = page; w; w = w->parentWidget()) {
+        if (QTabWidget *tabs = owningTabWidget(w))
+            tabs->setCurrentWidget(w);
+    }
 }
 
 } // namespace q3l

@@ -1,5 +1,7 @@
 #include "texttable.h"
 
+#include <QDir>
+
 #include <QFile>
 #include <QStringList>
 
@@ -52,7 +54,10 @@ const TextTable &TextTable::instance()
 {
     static const TextTable table = [] {
         TextTable t = fromTsv(readResource(QStringLiteral(":/q3l/texts.tsv")));
-        t.merge(fromTsv(readResource(QStringLiteral(":/q3l/messages.tsv"))));
+        // The tool's own messages: one file per part of the tool, each with its own id range.
+        const QStringList files = QDir(QStringLiteral(":/q3l")).entryList({ QStringLiteral("messages*.tsv") }, QDir::Files, QDir::Name);
+        for (const QString &file : files)
+            t.merge(fromTsv(readResource(QStringLiteral(":/q3l/") + file)));
         return t;
     }();
     return table;

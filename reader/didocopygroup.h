@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QGroupBox>
+
+namespace q3l {
+
+class CommandHost;
+
+// The second "DI/DO test" group (on the SID Card page): its buttons run the DI/DO page's handlers.
+class DidoCopyGroup : public QGroupBox
+{
+    Q_OBJECT
+public:
+    explicit DidoCopyGroup(CommandHost &host, QWidget *parent = nullptr);
+
+private:
+    CommandHost &m_host;
+};
+
+} // namespace q3l
