@@ -92,6 +92,7 @@ void Channel::receive(const QByteArray &bytes)
     while (auto parsed = m_stream.next(verbose ? &frame : nullptr)) {
         const auto answer = m_simulator.bus.handle(*parsed, m_lineSpeed ? m_lineSpeed() : 0);
         if (verbose) {
+            bool logPlain = true;
             QString note = statusText(parsed->status);
             if (parsed->status == q3l::ParseStatus::Ok && !answer)
                 note = QStringLiteral("no reader at this address");
@@ -102,7 +103,16 @@ void Channel::receive(const QByteArray &bytes)
                            .arg(answer->readerIndex)
                            .arg(answer->command, 4, 16, QLatin1Char('0'))
                            .arg(answer->sequence);
-            logTraffic(m_name, "rx", frame, note);
+            if (parsed->status == q3l::ParseStatus::Ok) {
+                const q3l::KeySpans keys = m_simulator.bus.keyBytesOf(parsed->request);
+                if (!keys.isEmpty()) {
+                    logLine(QStringLiteral("%1 rx %2  (%3)")
+                                .arg(m_name, q3l::maskedHexText(frame, q3l::requestPayloadOffset(parsed->request.addressing), keys).trimmed(), note));
+                    logPlain = false;
+                }
+            }
+            if (logPlain)
+                logTraffic(m_name, "rx", frame, note);
         }
         if (!answer || !answer->reply)
             continue;

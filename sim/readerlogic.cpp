@@ -172,6 +172,12 @@ ReaderBus::ReaderBus(const ReaderIdentity &first, int readerCount, BusOptions op
     }
 }
 
+q3l::KeySpans ReaderBus::keyBytesOf(const q3l::ParsedRequest &request) const
+{
+    const auto it = m_handlers.keyBytes.find(request.command);
+    return it == m_handlers.keyBytes.end() ? q3l::KeySpans() : it->second(request.payload);
+}
+
 void ReaderBus::setHandler(std::uint16_t command, CommandHandler handler)
 {
     m_handlers[command] = std::move(handler);

@@ -155,6 +155,9 @@ public:
     // length) are dropped without a reply.
     std::optional<Answer> handle(const q3l::ParseResult &parsed, int channelBaud = 0);
 
+    // Payload bytes of a request that hold a key (for the traffic log).
+    q3l::KeySpans keyBytesOf(const q3l::ParsedRequest &request) const;
+
     int size() const { return static_cast<int>(m_readers.size()); }
     Reader &reader(int index) { return m_readers.at(static_cast<std::size_t>(index)); }
     const Reader &reader(int index) const { return m_readers.at(static_cast<std::size_t>(index)); }
