@@ -2,6 +2,12 @@
 
 #include <QWidget>
 
+#include <QCoroTask>
+
+class QLabel;
+class QLineEdit;
+class QScrollBar;
+
 namespace q3l {
 
 class CommandHost;
@@ -13,8 +19,17 @@ class NtagPage : public QWidget
 public:
     explicit NtagPage(CommandHost &host, QWidget *parent = nullptr);
 
+    void sbNBlockChange();
+    QCoro::Task<> btnNReadClick();
+    QCoro::Task<> btnNWriteClick();
+
 private:
     CommandHost &m_host;
+    QScrollBar *sbNBlock = nullptr;
+    QLabel *pnNBlock = nullptr;
+    QLineEdit *edNUID = nullptr;
+    QLineEdit *edNRead = nullptr;
+    QLineEdit *edNWrite = nullptr;
 };
 
 } // namespace q3l
