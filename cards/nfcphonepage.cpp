@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -80,8 +81,11 @@ void NfcPhonePage::buildModeGroup(QWidget *parent)
     grid->addWidget(lblNfcAuto, 2, 2);
     grid->addWidget(cmdNfcAuto, 2, 3);
     grid->addWidget(chkNfcPolling, 3, 0);
-    grid->addWidget(btnNFCSet, 3, 2);
-    grid->addWidget(btnNFCGet, 3, 3);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnNFCSet);
+    buttons->addWidget(btnNFCGet);
+    grid->addLayout(buttons, 3, 1, 1, 3);
     grid->setColumnStretch(3, 1);
 
     connect(btnNFCSet, &QPushButton::clicked, this, [this] { btnNFCSetClick(); });

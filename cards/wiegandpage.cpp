@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,7 +43,9 @@ void WiegandPage::buildChannel2(QWidget *parent)
     auto *grid = new QGridLayout(gbWieID);
     edWieId2 = makeEdit(gbWieID, QStringLiteral("edWieId2"), QStringLiteral("0002"), 4);
     pnWieSn2 = makePanel(gbWieID, QStringLiteral("pnWieSn2"), kSkyBlue, Qt::black);
-    pnWieSn2->setMinimumWidth(pnWieSn2->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 16);
+    pnWieSn2->setFixedWidth(pnWieSn2->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 16);
+    pnWieSn2->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    edWieId2->setFixedWidth(edWieId2->minimumWidth());
     auto *btnWieID = makeButton(gbWieID, QStringLiteral("btnWieID"), QStringLiteral("Set"));
     auto *btnWieGetID = makeButton(gbWieID, QStringLiteral("btnWieGetID"), QStringLiteral("Get"));
     grid->addWidget(makeLabel(gbWieID, QStringLiteral("lblWieId2"), QStringLiteral("ID #2:")), 0, 0);
@@ -79,9 +82,11 @@ void WiegandPage::buildPollingTest(QWidget *parent)
     card->addWidget(chkWieDoTest, 5, 4);
     connect(chkWieDoTest, &QCheckBox::toggled, this, [this] { m_host.counters().DoChangeCounter = 3; });
     edWieTestDelay = makeEdit(gbWieCard, QStringLiteral("edWieTestDelay"), QStringLiteral("30"), 3);
+    edWieTestDelay->setFixedWidth(edWieTestDelay->minimumWidth());
     auto *hold = new QHBoxLayout;
     hold->addWidget(edWieTestDelay);
     hold->addWidget(makeLabel(gbWieCard, QStringLiteral("lblWieTestDelay"), QStringLiteral("0.1s")));
+    hold->addStretch(1);
     card->addLayout(hold, 5, 5);
     card->setColumnStretch(5, 1);
     connect(btnWieCard, &QPushButton::clicked, this, [this] { btnWieCardClick(); });
