@@ -43,7 +43,7 @@ enum CaptionId {
 };
 
 // The tool's own messages of these pages.
-enum MessageId {
+enum CardMessageId {
     TextExpectDateTime = 1400, // a real date and time, year/month/day hour:minute
     TextTrailerRefused = 1403, // block 3 of sector %1 is its trailer ...
 };
@@ -157,7 +157,7 @@ M1Page::M1Page(CommandHost &host, QWidget *ntagPage, QWidget *parent)
     auto *mifare = new QHBoxLayout(tsM1Auto);
     m_id = buildIdSector(tsM1Auto, QString());
     m_rw = buildBlock(tsM1Auto, QString(), false);
-    mifare->addWidget(m_id.group, 0, Qt::AlignTop);
+    mifare->addWidget(m_id.group, 1, Qt::AlignTop);
     mifare->addWidget(m_rw.group, 1, Qt::AlignTop);
     pcM1->addTab(tsM1Auto, QStringLiteral("Mifare"));
 
@@ -683,7 +683,8 @@ QCoro::Task<> M1Page::btnCpuKeySetClick()
     if (in.refused())
         co_return;
     // The controls keep what was typed; the reply only has to be the right size.
-    co_await runCommand(m_host, Command { kCmdCpuKey, encodeCpuKey(app, appKey, sidKey), cpuKeyKeyBytes() }, expectCount(kCpuKeyReplyCount));
+    co_await runCommand(
+        m_host, Command { kCmdCpuKey, encodeCpuKey(app, appKey, sidKey), cpuKeyKeyBytes() }, expectCount(kCpuKeyReplyCount));
 }
 
 QCoro::Task<> M1Page::btnCpuKeyGetClick()

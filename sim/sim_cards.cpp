@@ -125,8 +125,8 @@ std::optional<QByteArray> blockAccess(HandlerContext &context, bool write)
     const QByteArray key = typedKey ? payload.mid(16, kKeyBytes) : state.idSectorKey;
 
     QByteArray reply = payload.left(8) + replyUid(state.m1);
-    const std::optional<QByteArray> data = write ? state.m1.write(keyType, key, sector, block, payload.right(kBlockBytes))
-                                                 : state.m1.read(keyType, key, sector, block);
+    const std::optional<QByteArray> data
+        = write ? state.m1.write(keyType, key, sector, block, payload.right(kBlockBytes)) : state.m1.read(keyType, key, sector, block);
     if (data)
         reply += *data;
     return reply;
@@ -301,7 +301,8 @@ void addCardsHandlers(HandlerTable &table)
     table.keyBytes[kCmdBlockWrite] = [](const QByteArray &p) {
         q3l::KeySpans spans = keysAt(p, 40, { { 16, kKeyBytes } });
         // The data of a sector trailer are its keys and access bits.
-        const bool keyed = p.size() >= 32 && (static_cast<std::uint8_t>(p[0]) == kMifareKeyA || static_cast<std::uint8_t>(p[0]) == kMifareKeyB);
+        const bool keyed
+            = p.size() >= 32 && (static_cast<std::uint8_t>(p[0]) == kMifareKeyA || static_cast<std::uint8_t>(p[0]) == kMifareKeyB);
         if (keyed && static_cast<std::uint8_t>(p[1]) < 32 && p[2] == 3) {
             const int data = static_cast<int>(p.size()) - kBlockBytes;
             spans.append({ data, kKeyBytes });
@@ -326,8 +327,7 @@ void startCards(Reader &reader, const BusOptions &)
     state.sid2Key = QByteArray::fromHex("62B9F03E4A7D1C85");
 }
 
-void addCardsOptions(QCommandLineParser &)
-{ }
+void addCardsOptions(QCommandLineParser &) { }
 
 bool applyCardsOptions(const QCommandLineParser &, BusOptions &, QString *)
 {

@@ -75,7 +75,8 @@ struct CardsState {
 };
 
 // Command-line options of the simulator for these commands.
-struct CardsOptions { };
+struct CardsOptions {
+};
 
 void addCardsHandlers(HandlerTable &table);
 // Power-up state of a reader from the options.
