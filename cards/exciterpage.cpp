@@ -66,7 +66,8 @@ ExciterPage::ExciterPage(CommandHost &host, QWidget *parent)
     auto *quad = new QVBoxLayout(gbExciter4);
     QPushButton *quadButtons[4];
     for (int k = 0; k < 4; ++k) {
-        quadButtons[k] = makeButton(gbExciter4, QStringLiteral("btnSetExciter4%1").arg(k + 1), QStringLiteral("Set Exciter #%1").arg(k + 1));
+        quadButtons[k]
+            = makeButton(gbExciter4, QStringLiteral("btnSetExciter4%1").arg(k + 1), QStringLiteral("Set Exciter #%1").arg(k + 1));
         quad->addWidget(quadButtons[k]);
     }
     auto *btnExciterSync = makeButton(content(), QStringLiteral("btnExciterSync"), QStringLiteral("Set Exciter Sync"));
@@ -194,7 +195,8 @@ QCoro::Task<> ExciterPage::btnExciterSyncClick()
 {
     // The exciters synchronise only when the reader took the command: a reader that never
     // answered (or answered garbage) is a failure.
-    co_await runCommand(m_host, Command { kCmdExciterSync, QByteArray() }, [](const Transaction &) { return std::optional<QString>(QString()); });
+    co_await runCommand(
+        m_host, Command { kCmdExciterSync, QByteArray() }, [](const Transaction &) { return std::optional<QString>(QString()); });
 }
 
 QCoro::Task<> ExciterPage::exchangeArea(QByteArray payload)

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "cardkeys.h"
 #include "commandhost.h"
 #include "listvalue.h"
 #include "nfcmessages.h"
@@ -23,8 +24,6 @@ constexpr int kTextSiteId = 757;
 constexpr int kTextSidKey = 760;
 constexpr int kTextOffset = 763;
 constexpr int kTextErrMsg = 664;
-// The SID key the page starts with, unless the settings store holds another.
-const char *const kDefaultSidKey = "5D2AE8C4917B3F06";
 } // namespace
 
 NfcPhonePage::NfcPhonePage(CommandHost &host, QWidget *parent)
@@ -52,7 +51,7 @@ void NfcPhonePage::buildModeGroup(QWidget *parent)
     edNFCSiteId = makeEdit(gbNFCSet, QStringLiteral("edNFCSiteId"), QStringLiteral("00000001"), 8);
     limitTyping(edNFCSiteId, 8, true);
     edNFCSidKey = makeEdit(gbNFCSet, QStringLiteral("edNFCSidKey"),
-        m_host.storedSetting(QStringLiteral("CardKeys/NFCSidKey"), QString::fromLatin1(kDefaultSidKey)), 16);
+        m_host.storedSetting(builtInKeySetting(BuiltInKey::NFCSidKey), builtInKeyFallback(BuiltInKey::NFCSidKey)), 16);
     limitTyping(edNFCSidKey, 16, true);
     edNFCSidKey->installEventFilter(this);
     cmbNFCErrMsg = new QComboBox(gbNFCSet);
@@ -190,14 +189,15 @@ QCoro::Task<> NfcPhonePage::btnNFCReadClick()
     const auto offset = static_cast<quint16>(in.number(edNFCBlock->text(), m_host.Text(kTextOffset), 0, 65535));
     if (in.refused())
         co_return;
-    co_await runCommand(m_host, Command { kCmdNdefRead, ndefReadPayload(offset) }, [this, offset](const Transaction &t) -> std::optional<QString> {
-        const auto read = decodeNdefRead(t.ReplyBuffer(), t.ReplyCount(), offset);
-        if (!read)
-            return std::nullopt;
-        edNFCRead->setText(QString::fromLatin1(read->data.toHex().toUpper()));
-        edNFCReadAscii->setText(read->text);
-        return QString();
-    });
+    co_await runCommand(
+        m_host, Command { kCmdNdefRead, ndefReadPayload(offset) }, [this, offset](const Transaction &t) -> std::optional<QString> {
+            const auto read = decodeNdefRead(t.ReplyBuffer(), t.ReplyCount(), offset);
+            if (!read)
+                return std::nullopt;
+            edNFCRead->setText(QString::fromLatin1(read->data.toHex().toUpper()));
+            edNFCReadAscii->setText(read->text);
+            return QString();
+        });
 }
 
 } // namespace q3l

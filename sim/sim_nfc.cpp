@@ -20,8 +20,6 @@ const QByteArray kPhoneUid = QByteArray::fromHex("08A4E31C");
 // Card type of a card read reported by a poll, and of a keypad entry.
 constexpr std::uint16_t kPollCardType = 0x0001;
 constexpr std::uint16_t kPollKeysType = 0x1000;
-// Until the card model says otherwise, the Mifare card in the field shows this UID.
-const QByteArray kMifareUid = QByteArray::fromHex("04A1B2C3");
 
 QByteArray uidField(const QByteArray &uid)
 {
@@ -54,7 +52,15 @@ QByteArray fieldCardUid(const HandlerContext &context)
     if (card == QLatin1String("phone"))
         return kPhoneUid;
     if (card == QLatin1String("m1"))
-        return kMifareUid;
+        return context.reader.cards.m1.uid;
+    if (card == QLatin1String("cpu")) {
+        // Read only with the application and keys the reader holds.
+        const CpuCard &cpu = context.options.nfc.cpuCard;
+        const CardsState &reader = context.reader.cards;
+        const bool opens = reader.cpuAppId == cpu.appId && reader.cpuFileId == cpu.fileId && reader.cpuKeyNumber == cpu.keyNumber
+            && reader.cpuAppKey == cpu.appKey && reader.cpuSidKey == cpu.sidKey;
+        return opens ? cpu.uid : QByteArray();
+    }
     return QByteArray();
 }
 
@@ -102,7 +108,7 @@ CommandHandler blockHandler(CommandHandler previous, bool write)
             const std::optional<QByteArray> answer = previous ? previous(context) : std::nullopt;
             if (answer && answer->size() >= kBlockBytes)
                 return answer->left(kBlockBytes);
-            return blockFailed(kMifareUid);
+            return blockFailed(context.reader.cards.m1.uid);
         }
         return previous ? previous(context) : storeOrRecall(context);
     };
@@ -369,6 +375,47 @@ bool parsePollOption(const QString &text, NfcOptions &options, QString *error)
     return true;
 }
 
+bool parseCpuCardOption(const QString &text, CpuCard &card, QString *error)
+{
+    const auto fail = [error, &text](const QString &why) {
+        if (error)
+            *error = QStringLiteral("--cpu-card \"%1\": %2").arg(text, why);
+        return false;
+    };
+    const auto hexBytes = [](const QString &value, int bytes) -> std::optional<QByteArray> {
+        const QByteArray out = QByteArray::fromHex(value.toLatin1());
+        if (value.size() != 2 * bytes || out.size() != bytes || out.toHex().compare(value.toLatin1(), Qt::CaseInsensitive) != 0)
+            return std::nullopt;
+        return out;
+    };
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString name = part.section(QLatin1Char('='), 0, 0).trimmed().toLower();
+        const QString value = part.section(QLatin1Char('='), 1).trimmed();
+        if (name == QLatin1String("app") || name == QLatin1String("file")) {
+            const auto id = hexBytes(value, 2);
+            if (!id)
+                return fail(QStringLiteral("%1= wants 4 hexadecimal digits").arg(name));
+            const auto word = readU16(reinterpret_cast<const std::uint8_t *>(id->constData()), 0);
+            (name == QLatin1String("app") ? card.appId : card.fileId) = word;
+        } else if (name == QLatin1String("keyno")) {
+            bool ok = false;
+            const int number = value.toInt(&ok, 10);
+            if (!ok || number < 1 || number > 8)
+                return fail(QStringLiteral("keyno= wants a number from 1 to 8"));
+            card.keyNumber = static_cast<std::uint8_t>(number);
+        } else if (name == QLatin1String("key") || name == QLatin1String("sid")) {
+            const int bytes = name == QLatin1String("key") ? 16 : 8;
+            const auto key = hexBytes(value, bytes);
+            if (!key)
+                return fail(QStringLiteral("%1= wants %2 hexadecimal digits").arg(name).arg(2 * bytes));
+            (name == QLatin1String("key") ? card.appKey : card.sidKey) = *key;
+        } else {
+            return fail(QStringLiteral("unknown part \"%1\" (app=, file=, keyno=, key=, sid=)").arg(name));
+        }
+    }
+    return true;
+}
+
 void addNfcHandlers(HandlerTable &table)
 {
     table[kCmdNfcBlockRead] = blockHandler(previousHandler(table, kCmdNfcBlockRead), false);
@@ -406,6 +453,10 @@ void addNfcOptions(QCommandLineParser &parser)
             QStringLiteral("TEXT"), QStringLiteral("Q3L-0001") },
         { QStringLiteral("ndef-32"), QStringLiteral("NDEF reads (0x0412) answer 32 data bytes instead of 16.") },
         { QStringLiteral("nfc-polling"), QStringLiteral("The NFC mode reply (0x0411) reports polling on.") },
+        { QStringLiteral("cpu-card"),
+            QStringLiteral("The CPU card of --card cpu: app=HEX4,file=HEX4,keyno=1-8,key=HEX32,sid=HEX16, any of them (default: "
+                           "the tool's defaults). Polls report it only while the reader holds exactly these."),
+            QStringLiteral("CARD") },
     });
 }
 
@@ -420,6 +471,8 @@ bool applyNfcOptions(const QCommandLineParser &parser, BusOptions &options, QStr
     }
     nfc.ndef32 = parser.isSet(QStringLiteral("ndef-32"));
     nfc.nfcPolling = parser.isSet(QStringLiteral("nfc-polling"));
+    if (parser.isSet(QStringLiteral("cpu-card")) && !parseCpuCardOption(parser.value(QStringLiteral("cpu-card")), nfc.cpuCard, error))
+        return false;
     if (parser.isSet(QStringLiteral("poll")))
         return parsePollOption(parser.value(QStringLiteral("poll")), nfc, error);
     return true;

@@ -53,6 +53,18 @@ struct NfcState {
 // What polls report (--poll).
 enum class PollReport : std::uint8_t { None, Card, Keys };
 
+// The CPU card the simulator puts in the field with --card cpu: a reader reports it only
+// while its CPU-card settings (application, file, key number and both keys) are exactly the
+// card's.
+struct CpuCard {
+    std::uint16_t appId = 0x2207;
+    std::uint16_t fileId = 0x5001;
+    std::uint8_t keyNumber = 1;
+    QByteArray appKey = QByteArray::fromHex("8E41C2D7A95F3B60E1274D9AC58B06F3");
+    QByteArray sidKey = QByteArray::fromHex("5D2AE8C4917B3F06");
+    QByteArray uid = QByteArray::fromHex("3F1E9A27");
+};
+
 // Command-line options of the simulator for these commands.
 struct NfcOptions {
     QString ndefText = QStringLiteral("Q3L-0001");
@@ -62,6 +74,7 @@ struct NfcOptions {
     QByteArray pollKeys;
     std::uint8_t pollChannel = 0;
     int pollEvery = 1;
+    CpuCard cpuCard;
 };
 
 // The UID of the NTAG in the field, as the chip holds it (7 bytes).
@@ -75,6 +88,8 @@ QByteArray ndefTextMessage(const QString &text);
 QByteArray ndefMessageInMemory(const QByteArray &memory);
 // "--poll" value: KIND[,ch=B][,every=K] with KIND "card" or "keys=TEXT".
 bool parsePollOption(const QString &text, NfcOptions &options, QString *error);
+// "--cpu-card" value: any of app=HEX4, file=HEX4, keyno=1-8, key=HEX32, sid=HEX16, by commas.
+bool parseCpuCardOption(const QString &text, CpuCard &card, QString *error);
 
 void addNfcHandlers(HandlerTable &table);
 // Power-up state of a reader from the options.

@@ -21,8 +21,9 @@ struct Traffic {
 
     void record(Transaction &t)
     {
-        QObject::connect(&t, &Transaction::requestSent, &t,
-            [this](std::uint16_t command, const QByteArray &payload, const KeySpans &) { requests.append({ command, payload }); });
+        QObject::connect(&t, &Transaction::requestSent, &t, [this](std::uint16_t command, const QByteArray &payload, const KeySpans &) {
+            requests.append({ command, payload });
+        });
     }
     // Index of the first request with this command (and payload, when given) from index from.
     qsizetype find(std::uint16_t command, const QByteArray &payload = QByteArray(), qsizetype from = 0) const
@@ -172,17 +173,20 @@ private slots:
         QTest::addColumn<QString>("tx");
         QTest::addColumn<QString>("data");
         QTest::addColumn<QString>("text");
-        QTest::newRow("tag at 0") << QStringList { "--card", "ntag" } << "0" << "05 00 0C 80 00 04 12 00 00 00 00 00 00 00 00 "
+        QTest::newRow("tag at 0") << QStringList { "--card", "ntag" } << "0"
+                                  << "05 00 0C 80 00 04 12 00 00 00 00 00 00 00 00 "
                                   << "000FD1010B5402656E51334C2D303030"
                                   << "Q3L-000";
-        QTest::newRow("tag at 9") << QStringList { "--card", "ntag" } << "9" << "05 00 0C 80 00 04 12 00 09 00 00 00 00 00 00 "
+        QTest::newRow("tag at 9") << QStringList { "--card", "ntag" } << "9"
+                                  << "05 00 0C 80 00 04 12 00 09 00 00 00 00 00 00 "
                                   << "51334C2D303030310000000000000000"
                                   << "Q3L-0001";
         QTest::newRow("phone, 32 bytes") << QStringList { "--card", "phone", "--ndef-32", "--ndef-text", "Grüße" } << "0"
                                          << "05 00 0C 80 00 04 12 00 00 00 00 00 00 00 00 "
                                          << "000ED1010A5402656E4772C3BCC39F6500000000000000000000000000000000"
                                          << "Grüße";
-        QTest::newRow("offset 300") << QStringList { "--card", "phone" } << "300" << "05 00 0C 80 00 04 12 01 2C 00 00 00 00 00 00 "
+        QTest::newRow("offset 300") << QStringList { "--card", "phone" } << "300"
+                                    << "05 00 0C 80 00 04 12 01 2C 00 00 00 00 00 00 "
                                     << "00000000000000000000000000000000"
                                     << "";
     }
@@ -406,17 +410,50 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("NTAG data too short") << "btnNWrite" << "edNWrite" << "0011" << "Write Block Data";
-        QTest::newRow("site ID") << "btnNFCSet" << "edNFCSiteId" << "0000001G" << "Site ID";
-        QTest::newRow("SID key") << "btnNFCSet" << "edNFCSidKey" << "5D2AE8C4917B3F0Z" << "SID KEY";
-        QTest::newRow("offset") << "btnNFCRead" << "edNFCBlock" << "1O" << "Offset";
-        QTest::newRow("offset past 16 bits") << "btnNFCRead" << "edNFCBlock" << "65536" << "Offset";
-        QTest::newRow("channel-2 ID") << "btnWieID" << "edWieId2" << "70000" << "ID #2";
-        QTest::newRow("power 300") << "btnSetExciter" << "edExciterPower" << "300" << "Power";
-        QTest::newRow("loop") << "btnSetExciter" << "edExciterLoop" << "3O" << "Loop";
-        QTest::newRow("delay") << "btnSetExciter" << "edExciterDelay" << "" << "Delay";
-        QTest::newRow("preset power") << "btnSetExciter41" << "edExciterPower" << "256" << "Power";
-        QTest::newRow("area ID") << "btnSetExID" << "edExID" << "12345" << "Area ID";
+        QTest::newRow("NTAG data too short") << "btnNWrite"
+                                             << "edNWrite"
+                                             << "0011"
+                                             << "Write Block Data";
+        QTest::newRow("site ID") << "btnNFCSet"
+                                 << "edNFCSiteId"
+                                 << "0000001G"
+                                 << "Site ID";
+        QTest::newRow("SID key") << "btnNFCSet"
+                                 << "edNFCSidKey"
+                                 << "5D2AE8C4917B3F0Z"
+                                 << "SID KEY";
+        QTest::newRow("offset") << "btnNFCRead"
+                                << "edNFCBlock"
+                                << "1O"
+                                << "Offset";
+        QTest::newRow("offset past 16 bits") << "btnNFCRead"
+                                             << "edNFCBlock"
+                                             << "65536"
+                                             << "Offset";
+        QTest::newRow("channel-2 ID") << "btnWieID"
+                                      << "edWieId2"
+                                      << "70000"
+                                      << "ID #2";
+        QTest::newRow("power 300") << "btnSetExciter"
+                                   << "edExciterPower"
+                                   << "300"
+                                   << "Power";
+        QTest::newRow("loop") << "btnSetExciter"
+                              << "edExciterLoop"
+                              << "3O"
+                              << "Loop";
+        QTest::newRow("delay") << "btnSetExciter"
+                               << "edExciterDelay"
+                               << ""
+                               << "Delay";
+        QTest::newRow("preset power") << "btnSetExciter41"
+                                      << "edExciterPower"
+                                      << "256"
+                                      << "Power";
+        QTest::newRow("area ID") << "btnSetExID"
+                                 << "edExID"
+                                 << "12345"
+                                 << "Area ID";
     }
     void typedValuesThatDoNotConvertAreRefused()
     {

@@ -95,7 +95,8 @@ private slots:
         QTest::addColumn<int>("source");
         QTest::newRow("mode 2, polling") << reply(hex("82 00 00 00 01 01 00 00")) << true << 2 << true << "00000001" << 1 << 0;
         QTest::newRow("bits 4-6 ignored") << reply(hex("71 DE AD BE EF 03 02 00")) << true << 1 << false << "DEADBEEF" << 3 << 2;
-        QTest::newRow("card/phone 5 kept as reported") << reply(hex("00 00 00 00 01 01 05 00")) << true << 0 << false << "00000001" << 1 << 5;
+        QTest::newRow("card/phone 5 kept as reported")
+            << reply(hex("00 00 00 00 01 01 05 00")) << true << 0 << false << "00000001" << 1 << 5;
         QTest::newRow("bare acknowledge") << reply(QByteArray()) << false << 0 << false << "" << 0 << 0;
         QTest::newRow("16-byte answer") << reply(QByteArray(16, '\0')) << false << 0 << false << "" << 0 << 0;
     }
@@ -134,7 +135,10 @@ private slots:
         QTest::newRow("32 bytes, no zero") << QByteArray("0123456789abcdefghijklmnopqrstuv") << 5 << true
                                            << "0123456789abcdefghijklmnopqrstuv";
         QTest::newRow("zero first") << QByteArray(16, '\0') << 3 << true << "";
-        QTest::newRow("UTF-8") << (QByteArray("Gr\xC3\xBC\xC3\x9F" "e") + QByteArray(9, '\0')) << 1 << true << QStringLiteral("Grüße");
+        QTest::newRow("UTF-8") << (QByteArray("Gr\xC3\xBC\xC3\x9F"
+                                              "e")
+            + QByteArray(9, '\0'))
+                               << 1 << true << QStringLiteral("Grüße");
         QTest::newRow("8 data bytes") << QByteArray(8, 'A') << 1 << false << "";
         QTest::newRow("20 data bytes") << QByteArray(20, 'A') << 1 << false << "";
     }
@@ -185,8 +189,8 @@ private slots:
                                           << "KEY:1234";
         QTest::newRow("keypad, count 31") << reply(hex("10 00 00 00 00 00 00 00") + QByteArray("1234567890ABCDEF")) << true << 0
                                           << "KEY:1234567890ABCDEF";
-        QTest::newRow("keypad, count 31, 8 keys") << reply(hex("10 00 00 00 00 00 00 00") + QByteArray("12345678") + QByteArray(8, '\0'))
-                                                  << true << 0 << "KEY:12345678";
+        QTest::newRow("keypad, count 31, 8 keys")
+            << reply(hex("10 00 00 00 00 00 00 00") + QByteArray("12345678") + QByteArray(8, '\0')) << true << 0 << "KEY:12345678";
     }
     void pollReads()
     {

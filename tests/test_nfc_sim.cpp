@@ -122,8 +122,8 @@ private slots:
         QCOMPARE(phone.send(0x0412, hex("01 2C 00 00 00 00 00 00"))->toHex(), (kUnused + QByteArray(32, '\0')).toHex());
 
         Sim tag(QStringLiteral("ntag"));
-        QCOMPARE(tag.send(0x0412, hex("00 09 00 00 00 00 00 00"))->mid(8).toHex(' '),
-            (QByteArray("Q3L-0001") + QByteArray(8, '\0')).toHex(' '));
+        QCOMPARE(
+            tag.send(0x0412, hex("00 09 00 00 00 00 00 00"))->mid(8).toHex(' '), (QByteArray("Q3L-0001") + QByteArray(8, '\0')).toHex(' '));
         // The tag's NDEF comes from its memory: a new TLV written there is what is read.
         const QByteArray tlv = hex("03 09 D1 01 05 54 02 65 6E") + QByteArray("OK") + hex("FE") + QByteArray(4, '\0');
         QCOMPARE(tag.send(0x0404, ntagWrite(4, tlv))->size(), 32);
@@ -176,11 +176,15 @@ private slots:
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("card");
         QTest::addColumn<QByteArray>("report");
-        QTest::newRow("card on CH2 every 3rd") << "card,ch=2,every=3" << "ntag" << (hex("00 01 02 00 00 00 00 00") + kNtagUidField);
+        QTest::newRow("card on CH2 every 3rd") << "card,ch=2,every=3"
+                                               << "ntag" << (hex("00 01 02 00 00 00 00 00") + kNtagUidField);
         QTest::newRow("8 keys on CH1 every 3rd") << "keys=12345678,every=3"
                                                  << "m1" << (hex("10 00 00 00 00 00 00 00") + QByteArray("12345678"));
         QTest::newRow("10 keys, channel 0x08") << "keys=1234567890,ch=0x08,every=3"
-                                               << "none" << (hex("10 00 08 00 00 00 00 00") + QByteArray("1234567890") + QByteArray(6, '\0'));
+                                               << "none"
+                                               << (hex("10 00 08 00 00 00 00 00") + QByteArray("1234567890") + QByteArray(6, '\0'));
+        QTest::newRow("MIFARE card on CH4") << "card,ch=8,every=3"
+                                            << "m1" << hex("00 01 08 00 00 00 00 00 04 A1 B2 C3 00 00 00 00");
         QTest::newRow("no card in the field") << "card,every=3"
                                               << "none" << QByteArray();
     }
@@ -198,6 +202,31 @@ private slots:
         QCOMPARE(sim.send(0x0101, QByteArray())->toHex(), status.toHex());
         QCOMPARE(sim.send(0x0101, QByteArray())->toHex(' '), (report.isEmpty() ? status : report).toHex(' '));
         QCOMPARE(sim.send(0x0101, QByteArray())->toHex(), status.toHex());
+    }
+
+    void cpuCardOnlyWithItsKeys()
+    {
+        NfcOptions nfc;
+        QString error;
+        QVERIFY(parsePollOption(QStringLiteral("card"), nfc, &error));
+        QVERIFY2(parseCpuCardOption(QStringLiteral("app=1234,keyno=3,sid=0011223344556677"), nfc.cpuCard, &error), qPrintable(error));
+        Sim sim(QStringLiteral("cpu"), nfc);
+        const QByteArray status(8, '\0');
+        const QByteArray report = hex("00 01 00 00 00 00 00 00 3F 1E 9A 27 00 00 00 00");
+        // The reader starts with the page's defaults, which do not open this card.
+        QCOMPARE(sim.send(0x0101, QByteArray())->toHex(), status.toHex());
+        const QByteArray appKey = hex("8E41C2D7A95F3B60E1274D9AC58B06F3");
+        QVERIFY(sim.send(0x0407, hex("12 34 50 01 03 00 00 00") + appKey + hex("00 11 22 33 44 55 66 77")));
+        QCOMPARE(sim.send(0x0101, QByteArray())->toHex(' '), report.toHex(' '));
+        // One byte of one key differs: the card is not read.
+        QVERIFY(sim.send(0x0407, hex("12 34 50 01 03 00 00 00") + appKey + hex("00 11 22 33 44 55 66 78")));
+        QCOMPARE(sim.send(0x0101, QByteArray())->toHex(), status.toHex());
+
+        CpuCard card;
+        QVERIFY(!parseCpuCardOption(QStringLiteral("keyno=9"), card, &error));
+        QVERIFY(!parseCpuCardOption(QStringLiteral("key=0011"), card, &error));
+        QVERIFY(!parseCpuCardOption(QStringLiteral("app=12G4"), card, &error));
+        QVERIFY(!parseCpuCardOption(QStringLiteral("pin=1234"), card, &error));
     }
 
     void pollOptionErrors_data()
