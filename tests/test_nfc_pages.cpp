@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include "widgets.h"
+#include "wiegandpage.h"
 #include "windowfixture.h"
 
 using namespace q3l;
@@ -327,6 +328,25 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !f.window->isBusy(); }, 10000));
         QCOMPARE(f.window->statusText().left(14), QStringLiteral("Command error!"));
         QCOMPARE(button->text(), QStringLiteral("Auto Read"));
+    }
+
+    void pollingTestThatCannotOpenReturnsToIdle()
+    {
+        WindowFixture f;
+        f.open();
+        // A loopback port nobody listens on.
+        f.setText("edIP", QStringLiteral("127.0.0.1"));
+        f.setText("edPort", QStringLiteral("1"));
+        f.get<QTabWidget>("pcPort")->setCurrentWidget(f.get("tsNet"));
+        auto *button = f.get<QAbstractButton>("btnWieCard");
+        button->click();
+        QVERIFY(QTest::qWaitFor([&] { return !f.window->isBusy(); }, 15000));
+        QCOMPARE(f.window->beeper().lastFrequency(), 300);
+        QCOMPARE(button->text(), QStringLiteral("Auto Read"));
+        QVERIFY(f.get("pcPort")->isEnabled());
+        QVERIFY(f.get("gbWieID")->isEnabled());
+        // Idle again: the next press starts a new test instead of stopping one.
+        QVERIFY(!f.window->findChild<WiegandPage *>()->testRunning());
     }
 
     void closingEndsThePollingTest()
