@@ -43,7 +43,8 @@ int main(int argc, char *argv[])
                         continue;
                     inner->setCurrentIndex(k);
                     app.processEvents();
-                    window.grab().save(QString(file).replace(QStringLiteral(".png"), QStringLiteral("-%1.png").arg(inner->widget(k)->objectName())));
+                    window.grab().save(
+                        QString(file).replace(QStringLiteral(".png"), QStringLiteral("-%1.png").arg(inner->widget(k)->objectName())));
                     ++count;
                 }
                 inner->setCurrentIndex(shown);
