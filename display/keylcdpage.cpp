@@ -18,6 +18,14 @@ namespace q3l {
 
 namespace {
 
+// A box for a number: as wide as its longest entry, not wider.
+QLineEdit *numberBox(QWidget *parent, const QString &name, const QString &text, int maxChars)
+{
+    QLineEdit *edit = makeEdit(parent, name, text, maxChars);
+    edit->setMaximumWidth(edit->minimumWidth());
+    return edit;
+}
+
 KeyLcdPage::ClockSource &clockSource()
 {
     static KeyLcdPage::ClockSource source = [] { return QDateTime::currentDateTime(); };
@@ -76,18 +84,18 @@ QGroupBox *KeyLcdPage::buildKeypad(QWidget *parent)
     auto *gbKeypad = makeGroup(parent, QStringLiteral("gbKeypad"), QStringLiteral("Keypad"));
     auto *layout = new QGridLayout(gbKeypad);
 
-    edKeyNumber = makeEdit(gbKeypad, QStringLiteral("edKeyNumber"), QStringLiteral("0"), 2);
+    edKeyNumber = numberBox(gbKeypad, QStringLiteral("edKeyNumber"), QStringLiteral("0"), 2);
     cmbKeyMode = makeList(gbKeypad, QStringLiteral("cmbKeyMode"),
         { QStringLiteral("No Parity 4 Bits"), QStringLiteral("With Parity"), QStringLiteral("UID mode"), QStringLiteral("Disable"),
             QStringLiteral("No Parity 8 Bits") },
         0);
-    edStatusNumber = makeEdit(gbKeypad, QStringLiteral("edStatusNumber"), QStringLiteral("0"), 1);
-    edStatusDelay = makeEdit(gbKeypad, QStringLiteral("edStatusDelay"), QStringLiteral("5"), 2);
-    edTouchLevel = makeEdit(gbKeypad, QStringLiteral("edTouchLevel"), QStringLiteral("5"), 2);
+    edStatusNumber = numberBox(gbKeypad, QStringLiteral("edStatusNumber"), QStringLiteral("0"), 1);
+    edStatusDelay = numberBox(gbKeypad, QStringLiteral("edStatusDelay"), QStringLiteral("5"), 2);
+    edTouchLevel = numberBox(gbKeypad, QStringLiteral("edTouchLevel"), QStringLiteral("5"), 2);
     cmdCallMode = makeList(gbKeypad, QStringLiteral("cmdCallMode"), { QStringLiteral("CALL"), QStringLiteral("DI2") }, 0);
-    edBackDelay = makeEdit(gbKeypad, QStringLiteral("edBackDelay"), QStringLiteral("10"), 3);
-    edBackON = makeEdit(gbKeypad, QStringLiteral("edBackON"), QStringLiteral("20"), 2);
-    edBackOFF = makeEdit(gbKeypad, QStringLiteral("edBackOFF"), QStringLiteral("5"), 2);
+    edBackDelay = numberBox(gbKeypad, QStringLiteral("edBackDelay"), QStringLiteral("10"), 3);
+    edBackON = numberBox(gbKeypad, QStringLiteral("edBackON"), QStringLiteral("20"), 2);
+    edBackOFF = numberBox(gbKeypad, QStringLiteral("edBackOFF"), QStringLiteral("5"), 2);
     chkS2Mode = makeCheck(gbKeypad, QStringLiteral("chkS2Mode"), QStringLiteral("Temp"), false);
 
     auto *lblStatusNumber = makeLabel(gbKeypad, QStringLiteral("lblStatusNumber"), QStringLiteral("Status Number:"));
@@ -119,8 +127,8 @@ QGroupBox *KeyLcdPage::buildKeypad(QWidget *parent)
     // The PIN-error alarm is not shown; its values still travel with every "Set".
     auto *gbPinError = makeGroup(gbKeypad, QStringLiteral("gbPinError"), QStringLiteral("PIN Error"));
     auto *pin = new QGridLayout(gbPinError);
-    edPinErrorTime = makeEdit(gbPinError, QStringLiteral("edPinErrorTime"), QStringLiteral("5"), 2);
-    edPinErrorDelay = makeEdit(gbPinError, QStringLiteral("edPinErrorDelay"), QStringLiteral("30"), 2);
+    edPinErrorTime = numberBox(gbPinError, QStringLiteral("edPinErrorTime"), QStringLiteral("5"), 2);
+    edPinErrorDelay = numberBox(gbPinError, QStringLiteral("edPinErrorDelay"), QStringLiteral("30"), 2);
     chkPinErrorAlarm = makeCheck(gbPinError, QStringLiteral("chkPinErrorAlarm"), QStringLiteral("PIN Error Alarm"), false);
     pin->addWidget(makeLabel(gbPinError, QStringLiteral("lblPinErrorTime"), QStringLiteral("Error number:")), 0, 0);
     pin->addWidget(edPinErrorTime, 0, 1);
@@ -188,9 +196,9 @@ QGroupBox *KeyLcdPage::buildDisplay(QWidget *parent)
     chkShowScroll = makeCheck(gbDisplay, QStringLiteral("chkShowScroll"), QStringLiteral("Show scroll"), false);
     chkShowCenter = makeCheck(gbDisplay, QStringLiteral("chkShowCenter"), QStringLiteral("Show center"), false);
     chkShowStatus = makeCheck(gbDisplay, QStringLiteral("chkShowStatus"), QStringLiteral("Status"), false);
-    edShowDelay = makeEdit(gbDisplay, QStringLiteral("edShowDelay"), QStringLiteral("30"), 3);
-    edLcdBackON = makeEdit(gbDisplay, QStringLiteral("edLcdBackON"), QStringLiteral("20"), 2);
-    edLcdBackOFF = makeEdit(gbDisplay, QStringLiteral("edLcdBackOFF"), QStringLiteral("5"), 2);
+    edShowDelay = numberBox(gbDisplay, QStringLiteral("edShowDelay"), QStringLiteral("30"), 3);
+    edLcdBackON = numberBox(gbDisplay, QStringLiteral("edLcdBackON"), QStringLiteral("20"), 2);
+    edLcdBackOFF = numberBox(gbDisplay, QStringLiteral("edLcdBackOFF"), QStringLiteral("5"), 2);
 
     layout->addWidget(makeLabel(gbDisplay, QStringLiteral("lblLanguage"), QStringLiteral("Language:")), 0, 0);
     layout->addWidget(cmbLanguage, 0, 1);
@@ -278,24 +286,23 @@ QCoro::Task<> KeyLcdPage::btnSetKeypadClick()
     if (in.refused())
         co_return;
     // The reply is what the reader has stored; it is shown as a "Get" shows it.
-    co_await runCommand(m_host, Command { kCmdKeypad, encodeKeypad(s) }, [this](const Transaction &t) -> std::optional<QString> {
-        const auto stored = decodeKeypad(t.ReplyBuffer(), t.ReplyCount());
-        if (!stored)
-            return std::nullopt;
-        showKeypad(*stored);
-        return QString();
-    });
+    co_await runCommand(m_host, Command { kCmdKeypad, encodeKeypad(s) }, keypadReply());
 }
 
 QCoro::Task<> KeyLcdPage::btnGetKeypadClick()
 {
-    co_await runCommand(m_host, Command { kCmdKeypad, QByteArray() }, [this](const Transaction &t) -> std::optional<QString> {
+    co_await runCommand(m_host, Command { kCmdKeypad, QByteArray() }, keypadReply());
+}
+
+ReplyCheck KeyLcdPage::keypadReply()
+{
+    return [this](const Transaction &t) -> std::optional<QString> {
         const auto stored = decodeKeypad(t.ReplyBuffer(), t.ReplyCount());
         if (!stored)
             return std::nullopt;
         showKeypad(*stored);
         return QString();
-    });
+    };
 }
 
 void KeyLcdPage::tmrClockTimer()
@@ -308,24 +315,23 @@ QCoro::Task<> KeyLcdPage::btnSetClockClick()
 {
     // The time of the last tick, as the box shows it.
     const QByteArray payload = encodeClock(m_clockStamp);
-    co_await runCommand(m_host, Command { kCmdClock, payload }, [this](const Transaction &t) -> std::optional<QString> {
-        const auto clock = decodeClock(t.ReplyBuffer(), t.ReplyCount());
-        if (!clock)
-            return std::nullopt;
-        edGetClock->setText(formatDeviceClock(*clock));
-        return QString();
-    });
+    co_await runCommand(m_host, Command { kCmdClock, payload }, clockReply());
 }
 
 QCoro::Task<> KeyLcdPage::btnGetClockClick()
 {
-    co_await runCommand(m_host, Command { kCmdClock, QByteArray() }, [this](const Transaction &t) -> std::optional<QString> {
+    co_await runCommand(m_host, Command { kCmdClock, QByteArray() }, clockReply());
+}
+
+ReplyCheck KeyLcdPage::clockReply()
+{
+    return [this](const Transaction &t) -> std::optional<QString> {
         const auto clock = decodeClock(t.ReplyBuffer(), t.ReplyCount());
         if (!clock)
             return std::nullopt;
         edGetClock->setText(formatDeviceClock(*clock));
         return QString();
-    });
+    };
 }
 
 void KeyLcdPage::showDisplay(const DisplaySettings &s)
@@ -370,25 +376,23 @@ QCoro::Task<bool> KeyLcdPage::btnSetDisplayClick()
     s.lcdBacklightOff = in.byte(edLcdBackOFF, m_host.Text(430));
     if (in.refused())
         co_return false;
-    co_return co_await runCommand(
-        m_host, Command { kCmdDisplaySettings, encodeDisplaySettings(s) }, [this](const Transaction &t) -> std::optional<QString> {
-            const auto stored = decodeDisplaySettings(t.ReplyBuffer(), t.ReplyCount());
-            if (!stored)
-                return std::nullopt;
-            showDisplay(*stored);
-            return QString();
-        });
+    co_return co_await runCommand(m_host, Command { kCmdDisplaySettings, encodeDisplaySettings(s) }, displayReply());
 }
 
 QCoro::Task<> KeyLcdPage::btnGeDisplayClick()
 {
-    co_await runCommand(m_host, Command { kCmdDisplaySettings, QByteArray() }, [this](const Transaction &t) -> std::optional<QString> {
+    co_await runCommand(m_host, Command { kCmdDisplaySettings, QByteArray() }, displayReply());
+}
+
+ReplyCheck KeyLcdPage::displayReply()
+{
+    return [this](const Transaction &t) -> std::optional<QString> {
         const auto stored = decodeDisplaySettings(t.ReplyBuffer(), t.ReplyCount());
         if (!stored)
             return std::nullopt;
         showDisplay(*stored);
         return QString();
-    });
+    };
 }
 
 } // namespace q3l

@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include "clockdisplay.h"
+#include "commandhost.h"
 #include "widgets.h"
 
 class QCheckBox;
@@ -16,7 +17,6 @@ class QTimer;
 
 namespace q3l {
 
-class CommandHost;
 struct KeypadSettings;
 
 // The "KEY/LCD" page: keypad, clock and display settings.
@@ -48,6 +48,10 @@ private:
     QGroupBox *buildDisplay(QWidget *parent);
     void showKeypad(const KeypadSettings &settings);
     void showDisplay(const DisplaySettings &settings);
+    // Checks that write a reply (of "Set" and "Get" alike) into the controls.
+    ReplyCheck keypadReply();
+    ReplyCheck clockReply();
+    ReplyCheck displayReply();
 
     CommandHost &m_host;
     ClockStamp m_clockStamp;

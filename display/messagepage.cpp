@@ -17,6 +17,14 @@ namespace q3l {
 
 namespace {
 
+// A box for a number: as wide as its longest entry, not wider.
+QLineEdit *numberBox(QWidget *parent, const QString &name, const QString &text, int maxChars)
+{
+    QLineEdit *edit = makeEdit(parent, name, text, maxChars);
+    edit->setMaximumWidth(edit->minimumWidth());
+    return edit;
+}
+
 // The status-text boxes, slot 1 first.
 constexpr const char *kStatusBoxNames[kStatusSlotCount]
     = { "edTextEntry", "edTextExit", "edTextOnDuty", "edTextOffDuty", "edTextOnLeave", "edTextOffLeave", "edTextOnOvertime",
@@ -96,13 +104,13 @@ void MessagePage::buildMessage(QWidget *page)
     chkMsgBeeper = makeCheck(gbShowMessage, QStringLiteral("chkMsgBeeper"), QStringLiteral("BEEP"), true);
     chkMsgGreen = makeCheck(gbShowMessage, QStringLiteral("chkMsgGreen"), QStringLiteral("LED-G"), true);
     chkMsgRed = makeCheck(gbShowMessage, QStringLiteral("chkMsgRed"), QStringLiteral("LED-R"), false);
-    edShowTime = makeEdit(gbShowMessage, QStringLiteral("edShowTime"), QStringLiteral("30"), 3);
+    edShowTime = numberBox(gbShowMessage, QStringLiteral("edShowTime"), QStringLiteral("30"), 3);
     chkShowAlways = makeCheck(gbShowMessage, QStringLiteral("chkShowAlways"), QStringLiteral("Show Always"), false);
     auto *btnShowMessage = makeButton(gbShowMessage, QStringLiteral("btnShowMessage"), QStringLiteral("Show Message"));
     auto *btnOffMessage = makeButton(gbShowMessage, QStringLiteral("btnOffMessage"), QStringLiteral("Off Message"));
-    edMsgLedTime = makeEdit(gbShowMessage, QStringLiteral("edMsgLedTime"), QStringLiteral("65535"), 5);
-    edMsgBeepTime = makeEdit(gbShowMessage, QStringLiteral("edMsgBeepTime"), QStringLiteral("16"), 5);
-    edMsgTime = makeEdit(gbShowMessage, QStringLiteral("edMsgTime"), QStringLiteral("0"), 5);
+    edMsgLedTime = numberBox(gbShowMessage, QStringLiteral("edMsgLedTime"), QStringLiteral("65535"), 5);
+    edMsgBeepTime = numberBox(gbShowMessage, QStringLiteral("edMsgBeepTime"), QStringLiteral("16"), 5);
+    edMsgTime = numberBox(gbShowMessage, QStringLiteral("edMsgTime"), QStringLiteral("0"), 5);
     auto *btnShowMessage2 = makeButton(gbShowMessage, QStringLiteral("btnShowMessage2"), QStringLiteral("Short Message"));
     // A third title the reader family does not use: its buttons are kept hidden and do nothing.
     auto *btnSetTitle3 = makeButton(gbShowMessage, QStringLiteral("btnSetTitleMessage"), QStringLiteral("Set Title Message"));
@@ -263,27 +271,24 @@ QCoro::Task<bool> MessagePage::setTitle(TextSlot slot, QLineEdit *edit, QCheckBo
     if (in.refused())
         co_return false;
     // The reply carries the title the reader now has; it replaces the box's text.
-    co_return co_await runCommand(
-        m_host, Command { kCmdDisplayText, encodeTitleWrite(slot, text) }, [edit, form](const Transaction &t) -> std::optional<QString> {
-            const auto title = decodeTitleReply(t.ReplyBuffer(), t.ReplyCount(), form);
-            if (!title)
-                return std::nullopt;
-            edit->setText(*title);
-            return QString();
-        });
+    co_return co_await runCommand(m_host, Command { kCmdDisplayText, encodeTitleWrite(slot, text) }, titleReply(edit, form));
 }
 
 QCoro::Task<> MessagePage::getTitle(TextSlot slot, QLineEdit *edit, QCheckBox *unicode)
 {
     const ReaderTextForm form = formOf(unicode);
-    co_await runCommand(
-        m_host, Command { kCmdDisplayText, encodeTitleRead(slot) }, [edit, form](const Transaction &t) -> std::optional<QString> {
-            const auto title = decodeTitleReply(t.ReplyBuffer(), t.ReplyCount(), form);
-            if (!title)
-                return std::nullopt;
-            edit->setText(*title);
-            return QString();
-        });
+    co_await runCommand(m_host, Command { kCmdDisplayText, encodeTitleRead(slot) }, titleReply(edit, form));
+}
+
+ReplyCheck MessagePage::titleReply(QLineEdit *edit, ReaderTextForm form)
+{
+    return [edit, form](const Transaction &t) -> std::optional<QString> {
+        const auto title = decodeTitleReply(t.ReplyBuffer(), t.ReplyCount(), form);
+        if (!title)
+            return std::nullopt;
+        edit->setText(*title);
+        return QString();
+    };
 }
 
 QCoro::Task<bool> MessagePage::btnSetTitleClick()
@@ -402,28 +407,25 @@ QCoro::Task<bool> MessagePage::btnSetStatusTextClick()
         slotBytes << in.readerText(trimmedForUnicode(m_statusBoxes.at(n)->text(), form.unicode), slotLabel(n + 1), form, kStatusSlotBytes);
     if (in.refused())
         co_return false;
-    co_return co_await runCommand(
-        m_host, Command { kCmdStatusTexts, encodeStatusTable(slotBytes) }, [this, form](const Transaction &t) -> std::optional<QString> {
-            const auto texts = decodeStatusTable(t.ReplyBuffer(), t.ReplyCount(), form);
-            if (!texts)
-                return std::nullopt;
-            for (int n = 0; n < kStatusSlotCount; ++n)
-                m_statusBoxes.at(n)->setText(texts->at(n));
-            return QString();
-        });
+    co_return co_await runCommand(m_host, Command { kCmdStatusTexts, encodeStatusTable(slotBytes) }, statusTextsReply(form));
 }
 
 QCoro::Task<> MessagePage::btnGetStatusTextClick()
 {
     const ReaderTextForm form = formOf(chkUnicodeStatusText);
-    co_await runCommand(m_host, Command { kCmdStatusTexts, QByteArray() }, [this, form](const Transaction &t) -> std::optional<QString> {
+    co_await runCommand(m_host, Command { kCmdStatusTexts, QByteArray() }, statusTextsReply(form));
+}
+
+ReplyCheck MessagePage::statusTextsReply(ReaderTextForm form)
+{
+    return [this, form](const Transaction &t) -> std::optional<QString> {
         const auto texts = decodeStatusTable(t.ReplyBuffer(), t.ReplyCount(), form);
         if (!texts)
             return std::nullopt;
         for (int n = 0; n < kStatusSlotCount; ++n)
             m_statusBoxes.at(n)->setText(texts->at(n));
         return QString();
-    });
+    };
 }
 
 } // namespace q3l

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QList>
 
+#include "commandhost.h"
 #include "displaytexts.h"
 #include "statustexts.h"
 #include "widgets.h"
@@ -13,8 +14,6 @@ class QLineEdit;
 class QTabWidget;
 
 namespace q3l {
-
-class CommandHost;
 
 // The "Message" page: titles above an inner page control with the message test (with the
 // short message), the status texts and the display actions.
@@ -53,6 +52,9 @@ private:
     QCoro::Task<bool> setTitle(TextSlot slot, QLineEdit *edit, QCheckBox *unicode, const QString &field);
     QCoro::Task<> getTitle(TextSlot slot, QLineEdit *edit, QCheckBox *unicode);
     ReaderTextForm formOf(const QCheckBox *unicode) const;
+    // Checks that write a reply (of "Set" and "Get" alike) into the boxes.
+    static ReplyCheck titleReply(QLineEdit *edit, ReaderTextForm form);
+    ReplyCheck statusTextsReply(ReaderTextForm form);
     std::uint8_t messageSignals() const;
     // Holder and UID as the action buttons send them; false when refused (nothing sent).
     enum class UidOrder { None, Reversed, TextOrder };
