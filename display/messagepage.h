@@ -56,7 +56,8 @@ private:
     static ReplyCheck titleReply(QLineEdit *edit, ReaderTextForm form);
     ReplyCheck statusTextsReply(ReaderTextForm form);
     std::uint8_t messageSignals() const;
-    // Holder and UID as the action buttons send them; false when refused (nothing sent).
+    // The card UID of a display action: none ("Holder"), pieces last to first ("UID"), or in
+    // text order ("Name", which also sends the name).
     enum class UidOrder { None, Reversed, TextOrder };
     QCoro::Task<> sendDisplayAction(UidOrder order, bool withName);
 
