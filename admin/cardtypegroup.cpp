@@ -203,7 +203,7 @@ CardTypeSettings CardTypeGroup::settingsFromControls(bool *ok)
     settings.lfPower = chkLFPower->isChecked();
     settings.hfPower = chk13MPower->isChecked();
     settings.uhfType = in.listIndex(cmbUHFType, pcCardType->tabText(2));
-    settings.sameCardTime = static_cast<quint16>(in.decimal(edSameCard->text(), m_host.Text(277), 0, 65535));
+    settings.sameCardTime = static_cast<quint16>(in.number(edSameCard->text(), m_host.Text(277), 0, 65535));
     *ok = !in.refused();
     return settings;
 }

@@ -242,7 +242,7 @@ void CommonPage::btnComm9600Click()
 QCoro::Task<> CommonPage::btnSetIDClick()
 {
     FieldReader in(m_host);
-    const auto id = static_cast<quint16>(in.decimal(edSetID->text(), gbID->title(), 0, 65535));
+    const auto id = static_cast<quint16>(in.number(edSetID->text(), gbID->title(), 0, 65535));
     if (in.refused())
         co_return;
     const bool done = co_await runCommand(
@@ -258,13 +258,13 @@ QCoro::Task<> CommonPage::btnSetIDClick()
 void CommonPage::btnIdAddClick()
 {
     // No upper bound here: a number past the ID range is refused by "Set".
-    if (const auto number = parseDecimal(edSetID->text(), 0, 999999999999999999LL - 1))
+    if (const auto number = parseNumber(edSetID->text(), 0, 999999999999999999LL - 1))
         edSetID->setText(QString::number(*number + 1));
 }
 
 void CommonPage::btnIdDecClick()
 {
-    if (const auto number = parseDecimal(edSetID->text(), 0, 999999999999999999LL); number && *number >= 2)
+    if (const auto number = parseNumber(edSetID->text(), 0, 999999999999999999LL); number && *number >= 2)
         edSetID->setText(QString::number(*number - 1));
 }
 

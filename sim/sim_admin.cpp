@@ -20,7 +20,6 @@ constexpr std::uint16_t System = 0x000F;
 constexpr std::uint16_t CommKey = 0x0011;
 constexpr std::uint16_t Memory = 0x001F;
 constexpr std::uint16_t CardTypes = 0x0203;
-constexpr std::uint16_t ShortMessage = 0x0513;
 } // namespace admincmd
 
 constexpr int kBlockLength = 8;
@@ -152,12 +151,6 @@ std::optional<QByteArray> commKey(HandlerContext &context)
     return QByteArray();
 }
 
-// 0x0513: the reader shows the short message; nothing is kept.
-std::optional<QByteArray> shortMessage(HandlerContext &)
-{
-    return QByteArray();
-}
-
 bool hexWordOption(const QCommandLineParser &parser, const QString &name, quint32 *value, QString *error)
 {
     if (!parser.isSet(name))
@@ -202,7 +195,6 @@ void addAdminHandlers(HandlerTable &table)
     table.emplace(admincmd::SecondPort, secondPort);
     table.emplace(admincmd::Memory, memory);
     table.emplace(admincmd::CommKey, commKey);
-    table.emplace(admincmd::ShortMessage, shortMessage);
     // Keys and write codes never show in the verbose log.
     table.keyBytes.emplace(admincmd::CommKey, [](const QByteArray &payload) {
         return payload.size() >= kCommKeyOffset + kCommKeyLength ? q3l::KeySpans { q3l::KeySpan { kCommKeyOffset, kCommKeyLength } }
