@@ -97,13 +97,10 @@ QCoro::Task<bool> Transaction::TransactCommand(std::uint16_t command, QByteArray
     m_count = 0;
 
     const bool tcp = m_link->isTcp();
-    if (m_observer) {
-        // Whatever waits on the link now came after its own exchange had ended.
-        const QByteArray stale = co_await m_link->readSome(0);
-        if (!stale.isEmpty())
-            m_observer->staleBytes(stale);
-    }
-    m_link->discardInput();
+    const QByteArray stale = m_link->discardInput();
+    // Whatever waited on the link came after its own exchange had ended.
+    if (m_observer && !stale.isEmpty())
+        m_observer->staleBytes(stale);
     emit requestSent(command, payload, keys);
     if (m_observer) {
         KeySpans frameKeys;

@@ -14,7 +14,7 @@ enum MonitorTextId {
     TextFilterOutcome = 1707, // Outcome:
     TextAll = 1708,
     TextRecord = 1709,
-    TextColumnTime = 1710, // then Dir, Link, Address, Command, Payload, CRC, Outcome (model column order)
+    TextColumnTime = 1710, // then Dir, Link, Address, Command, CRC, Outcome, Payload (model column order)
     TextOutcomeOk = 1718, // then one text per TrafficOutcome, in its order
     TextRaw = 1726,
     TextExported = 1727, // %1 entries written to %2.

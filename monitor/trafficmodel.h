@@ -16,7 +16,7 @@ class TrafficModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { ColTime, ColDirection, ColLink, ColAddress, ColCommand, ColPayload, ColCrc, ColOutcome, ColumnCount };
+    enum Column { ColTime, ColDirection, ColLink, ColAddress, ColCommand, ColCrc, ColOutcome, ColPayload, ColumnCount };
 
     explicit TrafficModel(TrafficRecorder &recorder, QObject *parent = nullptr);
 

@@ -74,7 +74,7 @@ TrafficPanel::TrafficPanel(TrafficRecorder &recorder, QWidget *parent)
     tvTraffic->verticalHeader()->setVisible(false);
     tvTraffic->verticalHeader()->setDefaultSectionSize(tvTraffic->fontMetrics().height() + 4);
     tvTraffic->horizontalHeader()->setStretchLastSection(false);
-    tvTraffic->horizontalHeader()->setSectionResizeMode(TrafficModel::ColPayload, QHeaderView::Stretch);
+    tvTraffic->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     layout->addWidget(tvTraffic, 1);
 
     lblTrafficStatus = makeLabel(body, QStringLiteral("lblTrafficStatus"), QString());
@@ -131,6 +131,7 @@ void TrafficPanel::retranslate(int language)
 {
     m_language = language;
     m_model->setLanguage(language);
+    fitColumns();
     setWindowTitle(text(TextTraffic));
     lblTrafficCommand->setText(text(TextFilterCommand));
     lblTrafficOutcome->setText(text(TextFilterOutcome));
@@ -149,6 +150,30 @@ void TrafficPanel::retranslate(int language)
     cmbTrafficOutcome->setCurrentIndex(outcome < 0 ? 0 : outcome);
     fillCommandList();
     showCount();
+}
+
+void TrafficPanel::fitColumns()
+{
+    // Wide enough for what each column holds; a long payload scrolls (and shows whole as a tip).
+    const QFontMetrics metrics = tvTraffic->fontMetrics();
+    auto fit = [&](int column, const QString &sample) {
+        const int header = metrics.horizontalAdvance(m_model->headerData(column, Qt::Horizontal).toString());
+        tvTraffic->setColumnWidth(column, std::max(metrics.horizontalAdvance(sample), header) + 14);
+    };
+    fit(TrafficModel::ColTime, QStringLiteral("00:00:00.000"));
+    fit(TrafficModel::ColDirection, QStringLiteral("RX ") + text(TextRaw));
+    fit(TrafficModel::ColLink, QStringLiteral("COM10 115200,n,8,1"));
+    fit(TrafficModel::ColAddress, QStringLiteral("SN 00000000"));
+    fit(TrafficModel::ColCommand, QStringLiteral("0x0000 LED/buzzer mode"));
+    fit(TrafficModel::ColCrc, text(TextCrcBad));
+    QString longest;
+    for (int i = 0; i < kTrafficOutcomeCount; ++i) {
+        const QString caption = m_model->outcomeCaption(static_cast<TrafficOutcome>(i));
+        if (metrics.horizontalAdvance(caption) > metrics.horizontalAdvance(longest))
+            longest = caption;
+    }
+    fit(TrafficModel::ColOutcome, longest);
+    fit(TrafficModel::ColPayload, QStringLiteral("00 ").repeated(32));
 }
 
 void TrafficPanel::fillCommandList()

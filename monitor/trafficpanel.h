@@ -38,6 +38,7 @@ private:
     void exportWithDialog(TrafficExportForm form);
     void applyFilter();
     void fillCommandList();
+    void fitColumns();
     void showCount();
     QString text(int id) const;
 

@@ -109,37 +109,49 @@ void TrafficTap::bytesReceived(const QByteArray &chunk)
         return;
     }
     const qint64 now = m_recorder.clock();
-    for (const char byte : chunk) {
-        if (m_complete) {
-            if (m_trailing.isEmpty())
-                m_trailingSince = now;
-            m_trailing.append(byte);
-            continue;
-        }
+    const int size = static_cast<int>(chunk.size());
+    int at = 0;
+    while (at < size && !m_complete) {
         // The same collector the transaction uses, fed the same bytes, finds the same frame.
         const int before = m_collector.count();
-        const bool done = m_collector.feed(static_cast<std::uint8_t>(byte));
+        const bool done = m_collector.feed(static_cast<std::uint8_t>(chunk.at(at)));
         const int after = m_collector.count();
         if (before == 0 && after == 0) {
             if (m_noise.isEmpty())
                 m_noiseSince = now;
-            m_noise.append(byte);
+            m_noise.append(chunk.at(at++));
             continue;
         }
         if (before == 0) {
             flushNoise();
             m_partialSince = now;
         }
-        m_partial.append(byte);
-        if (after == 0) {
+        // The rest of a begun frame goes in as one piece, up to its last byte.
+        int end = at + 1;
+        bool complete = done;
+        bool dropped = after == 0;
+        while (!complete && !dropped && end < size) {
+            complete = m_collector.feed(static_cast<std::uint8_t>(chunk.at(end)));
+            dropped = m_collector.count() == 0;
+            ++end;
+        }
+        m_partial.append(chunk.constData() + at, end - at);
+        at = end;
+        if (dropped) {
             // A begun frame ran to the buffer's size without completing: dropped whole.
             m_received.push_back(rawEntry(TrafficOutcome::Incomplete, m_partial, m_partialSince));
             m_partial.clear();
-        } else if (done) {
+        } else if (complete) {
             m_received.push_back(replyEntry(m_partial, now));
             m_partial.clear();
             m_complete = true;
         }
+    }
+    if (at < size) {
+        // Behind a complete reply.
+        if (m_trailing.isEmpty())
+            m_trailingSince = now;
+        m_trailing.append(chunk.constData() + at, size - at);
     }
 }
 

@@ -178,6 +178,10 @@ void ScanDialog::retranslate()
             note->setText(m_hits[row].garbled ? text(TextScanGarbled) : QString());
     }
     showWorstCase();
+    if (m_scanner.isRunning())
+        setStatus(text(TextScanRunning));
+    else
+        showResult();
 }
 
 std::optional<ScanPlan> ScanDialog::plan()
@@ -241,6 +245,7 @@ QCoro::Task<> ScanDialog::btnScanStartClick()
     if (!chosen)
         co_return;
     m_hits.clear();
+    m_result.reset();
     twScanHits->setRowCount(0);
     setStatus(text(TextScanRunning));
     pbScan->setRange(0, std::max(1, chosen->probeCount()));
@@ -249,18 +254,28 @@ QCoro::Task<> ScanDialog::btnScanStartClick()
     const ScanResult result = co_await m_scanner.run(*chosen);
     setRunning(false);
     pbScan->setValue(pbScan->maximum());
-    if (!result.openError.isEmpty() && result.probes == 0)
-        setStatus(text(TextScanOpenFailed).arg(result.openError));
-    else if (result.cancelled)
-        setStatus(text(TextScanCancelled).arg(seconds(result.elapsedMs)).arg(result.hits.size()));
-    else
-        setStatus(text(TextScanDone).arg(result.hits.size()).arg(seconds(result.elapsedMs)));
+    m_result = result;
+    showResult();
     pbScan->setFormat(QStringLiteral("%p%"));
     emit scanFinished();
     if (m_closeAfterScan) {
         m_closeAfterScan = false;
         QDialog::reject();
     }
+}
+
+void ScanDialog::showResult()
+{
+    if (!m_result)
+        return;
+    const ScanResult &result = *m_result;
+    QString status = result.cancelled ? text(TextScanCancelled).arg(seconds(result.elapsedMs)).arg(result.hits.size())
+                                      : text(TextScanDone).arg(result.hits.size()).arg(seconds(result.elapsedMs));
+    // A speed the port would not take was skipped; a port that would not open at all ran nothing.
+    if (!result.openError.isEmpty())
+        status = result.probes == 0 ? text(TextScanOpenFailed).arg(result.openError)
+                                    : status + QLatin1Char(' ') + text(TextScanOpenFailed).arg(result.openError);
+    setStatus(status);
 }
 
 void ScanDialog::setRunning(bool running)

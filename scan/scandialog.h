@@ -58,6 +58,7 @@ private:
     void showWorstCase();
     void setRunning(bool running);
     void setStatus(const QString &text);
+    void showResult();
     QString text(int id) const;
 
     CommandHost &m_host;
@@ -65,6 +66,7 @@ private:
     LinkSettings m_link;
     QList<ScanHit> m_hits;
     bool m_closeAfterScan = false;
+    std::optional<ScanResult> m_result; // of the last scan, for its status line
 
     QGroupBox *gbScanSpeeds;
     QList<QCheckBox *> m_speedBoxes;
