@@ -4,8 +4,8 @@
 #include <QColor>
 #include <QDateTime>
 
-#include "texttable.h"
 #include "monitortexts.h"
+#include "texttable.h"
 #include "trafficexport.h"
 
 namespace q3l {

@@ -206,7 +206,8 @@ std::optional<ScanPlan> ScanDialog::plan()
     for (const auto &id : ids) {
         const auto value = parseDecimal(id.edit->text(), 0, 65535);
         if (!value) {
-            setStatus(text(TextFieldRefused).arg(fieldCaption(id.label->text()), id.edit->text(), text(TextExpectDecimal).arg(0).arg(65535)));
+            setStatus(
+                text(TextFieldRefused).arg(fieldCaption(id.label->text()), id.edit->text(), text(TextExpectDecimal).arg(0).arg(65535)));
             return std::nullopt;
         }
         *id.value = static_cast<int>(*value);

@@ -75,8 +75,9 @@ private slots:
         QTest::newRow("plain") << QStringList() << QStringList { "tx frame ok", "rx frame ok" } << int(CrcState::Ok);
         QTest::newRow("CRC failure") << QStringList { "--fault", "badcrc" } << QStringList { "tx frame crc-error", "rx frame crc-error" }
                                      << int(CrcState::Bad);
-        QTest::newRow("noise before the reply") << QStringList { "--fault", "noise" }
-                                                << QStringList { "tx frame ok", "rx raw noise-skipped", "rx frame ok" } << int(CrcState::Ok);
+        QTest::newRow("noise before the reply")
+            << QStringList { "--fault", "noise" } << QStringList { "tx frame ok", "rx raw noise-skipped", "rx frame ok" }
+            << int(CrcState::Ok);
         QTest::newRow("time-out") << QStringList { "--fault", "silent" } << QStringList { "tx frame timeout" } << -1;
         QTest::newRow("stray 0x06 starts a frame that never completes")
             << QStringList { "--fault", "stray06" } << QStringList { "tx frame timeout", "rx raw incomplete" } << -1;
@@ -111,7 +112,8 @@ private slots:
             QVERIFY(e.msecsSinceEpoch >= request.msecsSinceEpoch);
             QCOMPARE(e.command, std::optional<std::uint16_t>(0x0204));
         }
-        const auto reply = std::find_if(entries.begin(), entries.end(), [](const TrafficEntry &e) { return e.frame && e.direction == TrafficDirection::Rx; });
+        const auto reply = std::find_if(
+            entries.begin(), entries.end(), [](const TrafficEntry &e) { return e.frame && e.direction == TrafficDirection::Rx; });
         QCOMPARE(reply != entries.end(), replyCrc >= 0);
         if (reply != entries.end()) {
             QCOMPARE(int(reply->crc), replyCrc);
@@ -188,9 +190,11 @@ private slots:
         const QStringList lines = QString::fromUtf8(readFile(textPath)).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), entries.size());
         QVERIFY2(lines[0].startsWith(timeText(1700000000123)), qPrintable(lines[0]));
-        QVERIFY2(lines[0].contains("TX frame  127.0.0.1:8887  -  0x0204 LED/buzzer mode  no CRC  ok  payload:   bytes: 05 00 04 80 00 02 04"),
+        QVERIFY2(
+            lines[0].contains("TX frame  127.0.0.1:8887  -  0x0204 LED/buzzer mode  no CRC  ok  payload:   bytes: 05 00 04 80 00 02 04"),
             qPrintable(lines[0]));
-        QVERIFY2(lines[1].contains("RX raw") && lines[1].contains("noise skipped") && lines[1].endsWith("bytes: 00 FF 55"), qPrintable(lines[1]));
+        QVERIFY2(lines[1].contains("RX raw") && lines[1].contains("noise skipped") && lines[1].endsWith("bytes: 00 FF 55"),
+            qPrintable(lines[1]));
         QVERIFY2(lines[2].contains("RX frame") && lines[2].contains("payload: 00 01 00 1E 00 1E 00 00"), qPrintable(lines[2]));
         QVERIFY2(lines[3].contains("0x7777  no CRC  time-out  payload: 01 02"), qPrintable(lines[3]));
 
