@@ -266,7 +266,6 @@ QCoro::Task<ScanResult> BusScanner::run(ScanPlan plan)
     m_link.close();
     result.cancelled = m_cancel;
     result.elapsedMs = clock.elapsed();
-    emit progress(done, total, QString(), -1);
     m_running = false;
     co_return result;
 }

@@ -292,8 +292,6 @@ void ScanDialog::showProgress(int done, int total, const QString &lineSettings, 
 {
     pbScan->setRange(0, std::max(1, total));
     pbScan->setValue(done);
-    if (lineSettings.isEmpty() && id < 0)
-        return;
     const QString where = lineSettings.isEmpty() ? text(TextScanAnySpeed) : lineSettings.section(QLatin1Char(','), 0, 0);
     pbScan->setFormat(id < 0 ? text(TextScanProgressAll).arg(where) : text(TextScanProgressId).arg(where).arg(id));
 }
