@@ -9,7 +9,8 @@ q3l_install_deps xvfb xauth
 q3l_build
 
 simlog=$(mktemp)
-./build/sim/q3l-sim --tcp 127.0.0.1:0 --model 8141 --name "DEMO DOOR" >"$simlog" 2>&1 &
+# The demo's settings give the tool the same device-name write code (app/main.cpp).
+./build/sim/q3l-sim --tcp 127.0.0.1:0 --model 8141 --name "DEMO DOOR" --name-write-code 5A3CC3A5 >"$simlog" 2>&1 &
 simpid=$!
 trap 'kill $simpid 2>/dev/null || true; rm -f "$simlog"' EXIT
 port=""

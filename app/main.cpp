@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
@@ -70,6 +71,11 @@ int main(int argc, char *argv[])
     if (parser.isSet(demo) && options.settingsPath.isEmpty()) {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
         options.settingsPath = QDir(dir).filePath(QStringLiteral("q3l-tools-demo.ini"));
+        // The simulated reader of the demo takes device-name writes behind this code
+        // (run.sh starts it with the same one).
+        QSettings demoSettings(options.settingsPath, QSettings::IniFormat);
+        if (!demoSettings.contains(QStringLiteral("NameWriteCode")))
+            demoSettings.setValue(QStringLiteral("NameWriteCode"), QStringLiteral("5A3CC3A5"));
     }
     q3l::TfrmModule window(options);
     if (parser.isSet(demo)) {

@@ -1,8 +1,10 @@
 #include "uhfpage.h"
 
+#include <QGroupBox>
 #include <QVBoxLayout>
 
 #include "commandhost.h"
+#include "m1page.h"
 
 namespace q3l {
 
@@ -11,6 +13,12 @@ UhfPage::UhfPage(CommandHost &host, QWidget *parent)
     , m_host(host)
 {
     auto *layout = new QVBoxLayout(content());
+    // The ID-sector group of the Mifare page, mirrored: a model without the Mifare page sets
+    // the reader from here.
+    if (auto *m1 = m_host.control<M1Page>(QStringLiteral("tsM1")))
+        layout->addWidget(m1->makeIdSectorCopy(content(), QStringLiteral("UHF")), 0, Qt::AlignLeft);
+    else
+        qWarning("UHF page: the M1/CPU page must be built first");
     layout->addStretch(1);
 }
 

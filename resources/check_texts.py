@@ -161,6 +161,11 @@ def check_messages(table, errors):
             count += 1
             if any(c == "" for c in cols[1:]):
                 errors.append(f"{where}: id {mid}: an entry is empty")
+            for value, codec, label in ((cols[1], "ascii", "English"), (cols[2], "gb2312", "Simplified"), (cols[3], "big5", "Traditional")):
+                try:
+                    value.encode(codec)
+                except UnicodeEncodeError as e:
+                    errors.append(f"{where}: id {mid}: {label} entry not {codec}: {e}")
             # Placeholders must agree between the languages.
             marks = [sorted(re.findall(r"%\d", c)) for c in cols[1:]]
             if marks[0] != marks[1] or marks[0] != marks[2]:

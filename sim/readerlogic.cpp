@@ -113,6 +113,19 @@ Reader::Reader(const ReaderIdentity &identity)
     , ledBuzzerMode(defaultLedBuzzerMode())
 { }
 
+Reader poweredUpReader(const ReaderIdentity &identity, const BusOptions &options)
+{
+    Reader reader(identity);
+    startAdmin(reader, options);
+    startReaderIo(reader, options);
+    startDisplay(reader, options);
+    startCards(reader, options);
+    startNfc(reader, options);
+    startElevator(reader, options);
+    startUpload(reader, options);
+    return reader;
+}
+
 std::uint64_t Reader::countOf(std::uint16_t command) const
 {
     const auto it = requestCount.find(command);
@@ -161,14 +174,7 @@ ReaderBus::ReaderBus(const ReaderIdentity &first, int readerCount, BusOptions op
         ReaderIdentity identity = first;
         identity.id = static_cast<std::uint16_t>(first.id + i);
         identity.serial = first.serial + static_cast<std::uint32_t>(i);
-        Reader &reader = m_readers.emplace_back(identity);
-        startAdmin(reader, m_options);
-        startReaderIo(reader, m_options);
-        startDisplay(reader, m_options);
-        startCards(reader, m_options);
-        startNfc(reader, m_options);
-        startElevator(reader, m_options);
-        startUpload(reader, m_options);
+        m_readers.push_back(poweredUpReader(identity, m_options));
     }
 }
 

@@ -107,6 +107,10 @@ struct Reader {
     std::uint64_t countOf(std::uint16_t command) const;
 };
 
+// A reader as it is after power-up: its identity, then every part's start state (also what
+// a factory default goes back to).
+Reader poweredUpReader(const ReaderIdentity &identity, const BusOptions &options);
+
 // What a handler sees of one request.
 struct HandlerContext {
     Reader &reader;

@@ -2,6 +2,9 @@
 
 // Simulated reader: elevator call test and stored call mode.
 
+#include <cstdint>
+
+#include <QByteArray>
 #include <QString>
 
 #include "handlertable.h"
@@ -10,11 +13,20 @@ class QCommandLineParser;
 
 namespace q3l::sim {
 
-// What one reader keeps for these commands.
-struct ElevatorState { };
+inline constexpr std::uint16_t kCmdElevatorCallTest = 0x11F1;
+inline constexpr std::uint16_t kCmdElevatorCallMode = 0x11F2;
+
+// What one reader keeps for these commands: the stored call mode (mode byte and call frame),
+// none until a "Set".
+struct ElevatorState {
+    bool modeStored = false;
+    std::uint8_t mode = 0;
+    QByteArray frame;
+};
 
 // Command-line options of the simulator for these commands.
-struct ElevatorOptions { };
+struct ElevatorOptions {
+};
 
 void addElevatorHandlers(HandlerTable &table);
 // Power-up state of a reader from the options.

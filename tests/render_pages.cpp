@@ -35,6 +35,20 @@ int main(int argc, char *argv[])
                                                         .arg(pcMain->widget(i)->objectName()));
             window.grab().save(file);
             ++count;
+            // Inner page controls: every other inner page too.
+            for (QTabWidget *inner : pcMain->widget(i)->findChildren<QTabWidget *>()) {
+                const int shown = inner->currentIndex();
+                for (int k = 0; k < inner->count(); ++k) {
+                    if (k == shown || !inner->isTabVisible(k))
+                        continue;
+                    inner->setCurrentIndex(k);
+                    app.processEvents();
+                    window.grab().save(
+                        QString(file).replace(QStringLiteral(".png"), QStringLiteral("-%1.png").arg(inner->widget(k)->objectName())));
+                    ++count;
+                }
+                inner->setCurrentIndex(shown);
+            }
         }
     }
     window.setLanguage(0);

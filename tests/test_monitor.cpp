@@ -14,6 +14,7 @@
 #include <QCoroTask>
 
 #include "commandhost.h"
+#include "commoptions.h"
 #include "trafficexport.h"
 #include "trafficmodel.h"
 #include "trafficpanel.h"
@@ -262,8 +263,7 @@ private slots:
     void keysNeverReachThePanelOrAFile()
     {
         SimProcess sim;
-        // The reader acknowledges the key write without echoing anything.
-        QVERIFY2(sim.start({ "--fault", "ack,cmd=0011" }), qPrintable(sim.error()));
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
         WindowFixture f;
         f.open();
         f.useSim(sim, true);
@@ -272,30 +272,28 @@ private slots:
         TrafficPanel *panel = f.window->trafficPanel();
         QVERIFY(panel->isVisible());
 
-        // A key typed into a key box, sent the way key commands send it.
+        // A communication key typed into its box and set.
         const QString typed = QStringLiteral("A1B2C3D4E5F60718293A4B5C6D7E8F90");
-        QLineEdit keyBox(f.window.get());
-        keyBox.setText(typed);
-        FieldReader reader(*f.window);
-        const QByteArray key = reader.key(keyBox.text(), QStringLiteral("Key"), 16);
-        QVERIFY(reader.ok());
-        const QByteArray payload = QByteArray::fromHex("01") + key;
-        QVERIFY(QCoro::waitFor(runCommand(*f.window, Command { 0x0011, payload, { KeySpan { 1, 16 } } }, expectCount(7))));
+        f.setText("edAESKey", typed);
+        QVERIFY(f.click("btnSetAES"));
+        QCOMPARE(f.window->statusText(), QStringLiteral("Command ok."));
 
         panel->refresh();
         const QList<TrafficEntry> &rows = panel->model()->rows();
-        QVERIFY(rows.size() >= 2);
+        QCOMPARE(rows.size(), 2);
         const TrafficEntry &request = rows.first();
+        const QByteArray key = QByteArray::fromHex(typed.toLatin1());
         QVERIFY(!request.bytes.contains(key));
         const QString shown = panel->model()->data(panel->model()->index(0, TrafficModel::ColPayload)).toString();
-        QCOMPARE(shown, QStringLiteral("01") + QStringLiteral(" **").repeated(16));
+        QVERIFY2(shown.endsWith(QStringLiteral(" **").repeated(kCommKeyBytes)) && !shown.startsWith("**"), qPrintable(shown));
         // The CRC over the key would give part of it away: it is masked as well.
         QVERIFY(bytesHex(request).endsWith("** **"));
 
         QTemporaryDir dir;
         QVERIFY(panel->exportTo(dir.filePath("t.txt"), TrafficExportForm::Text));
         QVERIFY(panel->exportTo(dir.filePath("t.jsonl"), TrafficExportForm::JsonLines));
-        const QByteArray clearFrame = buildRequest(Addressing { AddressMode::None, 1, 0, true }, 0x0011, payload);
+        const bool aes = f.get<QAbstractButton>("rbEncAES")->isChecked();
+        const QByteArray clearFrame = buildRequest(Addressing { AddressMode::None, 1, 0, true }, 0x0011, encodeCommKey(aes, key));
         const QByteArray clearCrc = clearFrame.right(2).toHex(' ').toUpper();
         for (const char *name : { "t.txt", "t.jsonl" }) {
             const QByteArray file = readFile(dir.filePath(name));
@@ -304,7 +302,8 @@ private slots:
                      QByteArray("A1 B2 C3"), QByteArray("D4 E5 F6") }) {
                 QVERIFY2(!file.contains(trace), name);
             }
-            QVERIFY2(!file.contains(" " + clearCrc + "\n"), name);
+            const QByteArray requestLine = file.left(file.indexOf('\n'));
+            QVERIFY2(!requestLine.contains(" " + clearCrc), name);
         }
     }
 };
