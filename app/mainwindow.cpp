@@ -36,11 +36,15 @@
 #include "keylcdpage.h"
 #include "m1page.h"
 #include "messagepage.h"
+#include "monitortexts.h"
 #include "nfcphonepage.h"
 #include "ntagpage.h"
 #include "readerpage.h"
+#include "scandialog.h"
+#include "scantexts.h"
 #include "sidcardpage.h"
 #include "texttable.h"
+#include "trafficpanel.h"
 #include "uhfpage.h"
 #include "widgets.h"
 #include "wiegandpage.h"
@@ -52,6 +56,7 @@ namespace {
 const QColor kIndicatorRed(0xFF, 0x00, 0x00);
 const QColor kIndicatorYellow(0xFF, 0xFF, 0x00);
 constexpr int kCommandExtraHeight = 725 - 660;
+constexpr int kTrafficDockHeight = 240;
 
 } // namespace
 
@@ -102,6 +107,25 @@ TfrmModule::TfrmModule(const WindowOptions &options, QWidget *parent)
     connect(&m_transaction, &Transaction::txTextChanged, edCmdTX, &QLineEdit::setText);
     connect(&m_transaction, &Transaction::rxTextChanged, edCmdRX, &QLineEdit::setText);
 
+    // The traffic monitor records from the start; its panel opens from View -> Traffic, below
+    // the pages (the window grows by its height) or detached.
+    m_traffic.attach(m_transaction, [this] { return linkName(); });
+    m_trafficPanel = new TrafficPanel(m_traffic, this);
+    m_trafficPanel->setMinimumHeight(kTrafficDockHeight);
+    addDockWidget(Qt::BottomDockWidgetArea, m_trafficPanel);
+    m_trafficPanel->hide();
+    QAction *mnuTraffic = m_trafficPanel->toggleViewAction();
+    mnuTraffic->setObjectName(QStringLiteral("mnuTraffic"));
+    mnuView->insertAction(mnuScan, mnuTraffic);
+    connect(m_trafficPanel, &QDockWidget::visibilityChanged, this, [this] { applyWindowSize(); });
+    connect(m_trafficPanel, &QDockWidget::topLevelChanged, this, [this](bool floating) {
+        if (floating)
+            m_trafficPanel->setMinimumHeight(0);
+        else
+            m_trafficPanel->setMinimumHeight(kTrafficDockHeight);
+        applyWindowSize();
+    });
+
     tmrBusy = new QTimer(this);
     tmrBusy->setObjectName(QStringLiteral("tmrBusy"));
     tmrBusy->setInterval(200);
@@ -124,6 +148,8 @@ TfrmModule::TfrmModule(const WindowOptions &options, QWidget *parent)
 
 TfrmModule::~TfrmModule()
 {
+    // The dock reports being hidden while the window is taken down.
+    disconnect(m_trafficPanel, nullptr, this, nullptr);
     m_link.close();
 }
 
@@ -156,6 +182,11 @@ void TfrmModule::buildMenu()
     mnuExit = mnuFile->addAction(QStringLiteral("E&xit"));
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+    mnuView = menuBar()->addMenu(QStringLiteral("&View"));
+    mnuView->setObjectName(QStringLiteral("mnuView"));
+    mnuScan = mnuView->addAction(QStringLiteral("&Scan"));
+    mnuScan->setObjectName(QStringLiteral("mnuScan"));
+    connect(mnuScan, &QAction::triggered, this, &TfrmModule::btnScanClick);
 }
 
 void TfrmModule::buildTop(QWidget *parent)
@@ -232,6 +263,9 @@ void TfrmModule::buildTop(QWidget *parent)
     btnConnect->setDefault(true);
     btnConnect->setAutoDefault(true);
     connect(btnConnect, &QPushButton::clicked, this, [this] { btnConnectClick(); });
+    btnScan = makeButton(parent, QStringLiteral("btnScan"), QStringLiteral("Scan"));
+    btnScan->setAutoDefault(false);
+    connect(btnScan, &QPushButton::clicked, this, &TfrmModule::btnScanClick);
     const QColor highlight = palette().color(QPalette::Highlight);
     pnModel = makePanel(parent, QStringLiteral("pnModel"), highlight, Qt::yellow);
     pnVER = makePanel(parent, QStringLiteral("pnVER"), highlight, Qt::yellow);
@@ -240,7 +274,11 @@ void TfrmModule::buildTop(QWidget *parent)
     pnPidCid->setFixedWidth(pnPidCid->fontMetrics().horizontalAdvance(QStringLiteral("PID/CID:00000000")) + 16);
     right->addWidget(pnMsg, 0, 0, 1, 2);
     right->addWidget(pnComm, 0, 2);
-    right->addWidget(btnConnect, 1, 0);
+    auto *connectRow = new QHBoxLayout;
+    connectRow->setSpacing(4);
+    connectRow->addWidget(btnConnect, 1);
+    connectRow->addWidget(btnScan);
+    right->addLayout(connectRow, 1, 0);
     right->addWidget(pnModel, 1, 1, 1, 2);
     right->addWidget(pnVER, 2, 0, 1, 2);
     right->addWidget(pnPidCid, 2, 2);
@@ -418,6 +456,13 @@ void TfrmModule::FormShow()
     mnuFile->setTitle(Text(112));
     mnuCommand->setText(Text(115));
     mnuExit->setText(Text(124));
+    mnuView->setTitle(Text(TextView));
+    mnuScan->setText(Text(TextScan));
+    btnScan->setText(Text(TextScan));
+    m_trafficPanel->toggleViewAction()->setText(Text(TextTraffic));
+    m_trafficPanel->retranslate(m_settings.LanguageIndex);
+    if (m_scanDialog)
+        m_scanDialog->retranslate();
     // Each language is offered in its own script.
     const TextTable &table = TextTable::instance();
     mnuEnglish->setText(table.text(127, English));
@@ -708,7 +753,9 @@ void TfrmModule::mnuCommandClick()
 void TfrmModule::applyWindowSize()
 {
     const int menuHeight = menuBar()->sizeHint().height();
-    setFixedSize(kClientWidth, kClientHeight + menuHeight + (m_commandTag == 1 ? kCommandExtraHeight : 0));
+    const bool trafficDocked = m_trafficPanel && m_trafficPanel->isVisible() && !m_trafficPanel->isFloating();
+    setFixedSize(kClientWidth,
+        kClientHeight + menuHeight + (m_commandTag == 1 ? kCommandExtraHeight : 0) + (trafficDocked ? kTrafficDockHeight : 0));
 }
 
 void TfrmModule::Panel1DblClick()
@@ -729,6 +776,13 @@ void TfrmModule::keyPressEvent(QKeyEvent *event)
 
 void TfrmModule::closeEvent(QCloseEvent *event)
 {
+    if (m_scanDialog && m_scanDialog->isScanning()) {
+        // The scan ends after the request in flight; then the window closes.
+        m_closePending = true;
+        m_scanDialog->cancelScan();
+        event->ignore();
+        return;
+    }
     if (m_busy) {
         // Let the running command end, then close. A long operation ends after its pass in
         // progress and its final wrapper closes the link; a single command's wait is cut short.
@@ -740,6 +794,61 @@ void TfrmModule::closeEvent(QCloseEvent *event)
     }
     m_link.close();
     QMainWindow::closeEvent(event);
+}
+
+LinkSettings TfrmModule::linkControls() const
+{
+    LinkSettings link = m_settings.linkSettings(pcPort->currentWidget() != tsCom);
+    link.comPortName = cmbPort->currentText();
+    link.comBaudRate = cmbBaudrate->currentText();
+    link.netIp = edIP->text();
+    link.netPort = edPort->text();
+    return link;
+}
+
+QString TfrmModule::linkName() const
+{
+    // The link of the command running now (its settings were taken when it began).
+    if (m_useTcp)
+        return m_settings.NetIP + QLatin1Char(':') + m_settings.NetPort;
+    return m_settings.ComPortName + QLatin1Char(' ') + m_settings.ComBaudRate;
+}
+
+void TfrmModule::btnScanClick()
+{
+    if (m_busy || RefuseIfLinkHeld())
+        return;
+    if (!m_scanDialog) {
+        m_scanDialog = new ScanDialog(*this, this);
+        m_scanDialog->scanner().modelName = [](quint16 code) {
+            const ModelRow *row = findModel(code);
+            return row ? QString::fromLatin1(row->modelName) : QString();
+        };
+        m_traffic.attach(m_scanDialog->scanner().transaction(), [this] { return m_scanDialog->scanner().linkName(); });
+        connect(m_scanDialog, &ScanDialog::connectRequested, this, &TfrmModule::connectToFound);
+        connect(m_scanDialog, &ScanDialog::scanFinished, this, [this] {
+            if (m_closePending)
+                QTimer::singleShot(0, this, &QWidget::close);
+        });
+    }
+    m_scanDialog->scanner().nameCodePage = readerCodePage();
+    m_scanDialog->setLink(linkControls());
+    m_scanDialog->open();
+}
+
+void TfrmModule::connectToFound(const ScanHit &hit)
+{
+    if (!hit.lineSettings.isEmpty()) {
+        pcPort->setCurrentWidget(tsCom);
+        cmbBaudrate->setCurrentText(hit.lineSettings);
+    }
+    if (hit.id) {
+        if (auto *rbCmdID = findChild<QAbstractButton *>(QStringLiteral("rbCmdID")))
+            rbCmdID->setChecked(true);
+        if (auto *edCmdID = findChild<QLineEdit *>(QStringLiteral("edCmdID")))
+            edCmdID->setText(cmdIdText(*hit.id));
+    }
+    btnConnectClick();
 }
 
 } // namespace q3l

@@ -7,6 +7,7 @@
 #include "appsettings.h"
 #include "beeper.h"
 #include "commandhost.h"
+#include "trafficrecorder.h"
 #include "transaction.h"
 #include "transport.h"
 
@@ -27,7 +28,10 @@ class CommandPage;
 class CommonPage;
 class FirmwarePage;
 class ReaderPage;
+class ScanDialog;
 class ShapeIndicator;
+class TrafficPanel;
+struct ScanHit;
 
 struct WindowOptions {
     QString settingsPath; // empty: the standard settings location
@@ -77,6 +81,11 @@ public:
     CommandPage *commandPage() const { return m_commandPage; }
     void btnSpeedChangeClick();
     void mnuCommandClick();
+    // The bus scan of the active port page; a reader picked there is connected to.
+    void btnScanClick();
+    ScanDialog *scanDialog() const { return m_scanDialog; }
+    TrafficRecorder &traffic() { return m_traffic; }
+    TrafficPanel *trafficPanel() const { return m_trafficPanel; }
 
     AppSettings &settings() { return m_settings; }
     Beeper &beeper() { return m_beeper; }
@@ -109,6 +118,9 @@ private:
     void finishCommand();
     void applyWindowSize();
     void takeLinkControls();
+    LinkSettings linkControls() const;
+    QString linkName() const;
+    void connectToFound(const ScanHit &hit);
 
     AppSettings m_settings;
     Beeper m_beeper;
@@ -116,6 +128,7 @@ private:
     Transaction m_transaction;
     DeviceIdentity m_identity;
     OutputCounters m_counters;
+    TrafficRecorder m_traffic;
     bool m_useTcp = false;
     bool m_busy = false;
     bool m_linkHeld = false;
@@ -134,6 +147,9 @@ private:
     QAction *mnuExit = nullptr;
     QMenu *mnuFile = nullptr;
     QMenu *mnuLanguage = nullptr;
+    QMenu *mnuView = nullptr;
+    QAction *mnuScan = nullptr;
+    QPushButton *btnScan = nullptr;
 
     QLabel *pnMsg = nullptr;
     ShapeIndicator *shComm = nullptr;
@@ -159,6 +175,8 @@ private:
     ReaderPage *m_readerPage = nullptr;
     FirmwarePage *m_firmwarePage = nullptr;
     CommandPage *m_commandPage = nullptr;
+    TrafficPanel *m_trafficPanel = nullptr;
+    ScanDialog *m_scanDialog = nullptr;
 };
 
 } // namespace q3l

@@ -1,5 +1,6 @@
 // Round trips per second of a 0x0204 Get against q3l-sim over TCP and over a pseudo-terminal,
-// compared with a bare TCP echo on the same machine. Not a test: it prints numbers.
+// compared with a bare TCP echo on the same machine, and over TCP with the traffic monitor
+// recording. Not a test: it prints numbers.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "simprocess.h"
+#include "trafficrecorder.h"
 #include "transaction.h"
 #include "transport.h"
 
@@ -59,6 +61,37 @@ QCoro::Task<double> transactionsPerSecond(LinkSettings settings)
     if (ok != kRounds)
         std::fprintf(stderr, "%d of %d transactions failed\n", kRounds - ok, kRounds);
     co_return kRounds / seconds;
+}
+
+// Time per round trip with the traffic monitor recording over time without it, on one
+// connection: pairs of short blocks, one with and one without (in turn first), so that the
+// machine's other load falls on both alike; the ratio of each pair is kept.
+QCoro::Task<std::vector<double>> monitorCost(LinkSettings settings)
+{
+    constexpr int kPairs = 100;
+    constexpr int kBlock = 50;
+    std::vector<double> ratios;
+    Link link;
+    if (!co_await link.open(settings))
+        co_return ratios;
+    Transaction t(&link);
+    TrafficRecorder recorder;
+    // As the window records: the link named afresh for every request.
+    recorder.attach(t, [&settings] { return settings.netIp + QLatin1Char(':') + settings.netPort; });
+    QElapsedTimer clock;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        qint64 took[2] = { 0, 0 };
+        for (int half = 0; half < 2; ++half) {
+            const bool recording = (pair + half) % 2 == 1;
+            recorder.setRecording(recording);
+            clock.start();
+            for (int i = 0; i < kBlock; ++i)
+                co_await t.TransactCommand(0x0204, QByteArray());
+            took[recording ? 1 : 0] = clock.nsecsElapsed();
+        }
+        ratios.push_back(static_cast<double>(took[1]) / static_cast<double>(took[0]));
+    }
+    co_return ratios;
 }
 
 QCoro::Task<double> echoPerSecond(quint16 port)
@@ -132,11 +165,13 @@ int main(int argc, char *argv[])
 
     // Alternate the runs so that the machine's other load falls on all of them alike, and take
     // the median of each.
-    std::vector<double> simTcp, simPty, bare;
+    std::vector<double> simTcp, simPty, bare, monitorRatio;
     for (int i = 0; i < kRepeats; ++i) {
         simTcp.push_back(QCoro::waitFor(transactionsPerSecond(tcp)));
         bare.push_back(QCoro::waitFor(echoPerSecond(echoPort)));
         simPty.push_back(QCoro::waitFor(transactionsPerSecond(pty)));
+        const std::vector<double> ratios = QCoro::waitFor(monitorCost(tcp));
+        monitorRatio.insert(monitorRatio.end(), ratios.begin(), ratios.end());
     }
     echo.kill();
     echo.waitForFinished();
@@ -144,11 +179,14 @@ int main(int argc, char *argv[])
     const double medianTcp = median(simTcp);
     const double medianPty = median(simPty);
     const double medianBare = median(bare);
+    const double medianMonitor = median(monitorRatio);
     std::printf("round trips per second, median of %d runs of %d\n", kRepeats, kRounds);
     std::printf("  q3l-sim over TCP, 0x0204 Get : %10.0f\n", medianTcp);
     std::printf("  q3l-sim over pty, 0x0204 Get : %10.0f\n", medianPty);
     std::printf("  bare TCP echo                : %10.0f\n", medianBare);
     if (medianTcp > 0)
         std::printf("ratio echo / q3l-sim over TCP  : %10.2f (target at most 1.5)\n", medianBare / medianTcp);
+    std::printf("round trip, monitor on / off   : %10.3f (target at most 1.05; TCP, median of %zu pairs of 50)\n", medianMonitor,
+        monitorRatio.size());
     return 0;
 }

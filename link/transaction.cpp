@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "traffic.h"
 #include "transport.h"
 
 namespace q3l {
@@ -96,9 +97,18 @@ QCoro::Task<bool> Transaction::TransactCommand(std::uint16_t command, QByteArray
     m_count = 0;
 
     const bool tcp = m_link->isTcp();
-    m_link->discardInput();
+    const QByteArray stale = m_link->discardInput();
+    // Whatever waited on the link came after its own exchange had ended.
+    if (m_observer && !stale.isEmpty())
+        m_observer->staleBytes(stale);
     emit requestSent(command, payload, keys);
+    if (m_observer) {
+        KeySpans frameKeys;
+        m_observer->frameSent(withoutKeyBytes(request, requestPayloadOffset(used), keys, used.crc, &frameKeys), used, command, frameKeys);
+    }
     if (!m_link->write(request)) {
+        if (m_observer)
+            m_observer->exchangeEnded(ExchangeEnd::SendFailed);
         ReplyTimeoutMs = 500;
         co_return false;
     }
@@ -116,6 +126,8 @@ QCoro::Task<bool> Transaction::TransactCommand(std::uint16_t command, QByteArray
         const QByteArray chunk = co_await m_link->readSome(static_cast<int>(remaining) + 1);
         if (chunk.isEmpty())
             continue;
+        if (m_observer)
+            m_observer->bytesReceived(chunk);
         if (!tcp)
             clock.restart();
         for (char byte : chunk) {
@@ -130,19 +142,26 @@ QCoro::Task<bool> Transaction::TransactCommand(std::uint16_t command, QByteArray
     m_count = m_collector.count();
     reply[m_count] = 0;
     ReplyTimeoutMs = 500;
-    if (!complete)
+    if (!complete) {
+        if (m_observer)
+            m_observer->exchangeEnded(ExchangeEnd::Timeout);
         co_return false;
+    }
 
     RxHexText = hexText(reply, m_count);
     emit rxTextChanged(RxHexText);
     if (replyHasCrc(reply, m_count)) {
         if (!replyCrcMatches(reply, m_count)) {
             ErrorDetail = crcErrorText();
+            if (m_observer)
+                m_observer->exchangeEnded(ExchangeEnd::CrcError);
             co_return false;
         }
         m_count -= 2;
     }
     m_count = removeAddressBytes(reply, m_count, used.mode);
+    if (m_observer)
+        m_observer->exchangeEnded(ExchangeEnd::Ok);
     co_return true;
 }
 

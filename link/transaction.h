@@ -16,6 +16,7 @@
 namespace q3l {
 
 class Link;
+class TrafficObserver;
 
 // Payload bytes that hold a key: they travel as they are, but every text made of the traffic
 // shows each of them as "**".
@@ -63,6 +64,9 @@ public:
     // returns false.
     QCoro::Task<bool> SendHexCommand(QString commandText, QString dataText);
 
+    // Tells every byte of every exchange to a traffic recorder (nullptr: nobody listens).
+    void setTrafficObserver(TrafficObserver *observer) { m_observer = observer; }
+
     int ReplyCount() const { return m_count; }
     const std::uint8_t *ReplyBuffer() const { return m_collector.data(); }
     std::uint8_t replyByte(int index) const;
@@ -79,6 +83,7 @@ private:
     Link *m_link;
     ReplyCollector m_collector;
     int m_count = 0;
+    TrafficObserver *m_observer = nullptr;
 };
 
 } // namespace q3l

@@ -223,15 +223,17 @@ void Link::close()
     }
 }
 
-void Link::discardInput()
+QByteArray Link::discardInput()
 {
+    QByteArray stale;
     if (m_serial && m_serial->isOpen()) {
+        stale = m_serial->readAll();
         m_serial->clear(QSerialPort::AllDirections);
-        m_serial->readAll();
     }
     if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
-        m_socket->readAll();
+        stale = m_socket->readAll();
     }
+    return stale;
 }
 
 bool Link::write(const QByteArray &bytes)

@@ -63,8 +63,9 @@ public:
     bool isTcp() const { return m_tcp; }
     QString openError() const { return m_openError; }
 
-    // Throws away whatever the reader sent before the next request.
-    void discardInput();
+    // Throws away whatever the reader sent before the next request; returns what it had read
+    // of it (bytes the driver still held are dropped unseen).
+    QByteArray discardInput();
     bool write(const QByteArray &bytes);
     // Waits at most timeoutMs for data and returns what has arrived (empty on time-out).
     QCoro::Task<QByteArray> readSome(int timeoutMs);

@@ -19,6 +19,7 @@
 #include "faults.h"
 #include "frontends.h"
 #include "readerlogic.h"
+#include "sim_tools.h"
 
 using namespace q3l::sim;
 
@@ -153,6 +154,7 @@ int main(int argc, char *argv[])
     addNfcOptions(parser);
     addElevatorOptions(parser);
     addUploadOptions(parser);
+    addToolsOptions(parser);
     if (!parser.parse(QCoreApplication::arguments()))
         usageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -226,6 +228,8 @@ int main(int argc, char *argv[])
     }
 
     ReaderBus bus(identity, readers, options);
+    if (QString error; !applyToolsOptions(parser, bus, &error))
+        usageError(error);
     Simulator simulator { bus, faults, parser.isSet(QStringLiteral("verbose")) };
 
     // SIGINT/SIGTERM/SIGHUP end the event loop, so that the symlinks are removed on the way out.
