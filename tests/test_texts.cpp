@@ -45,7 +45,8 @@ private slots:
     {
         // Groups and pages whose controls are all built; rows belong to the last page or group
         // named before them in the caption list.
-        const QSet<QString> builtSections { "tsNet", "tsCom", "gbLedMode", "gbReaderAction", "tsCommand", "gbCommand" };
+        const QSet<QString> builtSections { "tsNet", "tsCom", "gbLedMode", "gbReaderAction", "tsCommand", "gbCommand", "gbAutoSend", "gbInterface",
+            "gbCardTest", "gbDIDONoNc", "gbDIDOTest" };
         WindowFixture f;
         f.open();
         QString section;
