@@ -47,23 +47,26 @@ AutoSendGroup::AutoSendGroup(CommandHost &host, QWidget *parent)
 
     edAutoModeDelay = makeEdit(this, QStringLiteral("edAutoModeDelay"), QStringLiteral("10"), 4);
     edAutoHeartbeat = makeEdit(this, QStringLiteral("edAutoHeartbeat"), QStringLiteral("0"), 4);
+    for (QLineEdit *edit : { edAutoModeDelay, edAutoHeartbeat })
+        edit->setMaximumWidth(edit->minimumWidth());
     auto *btnSet = makeButton(this, QStringLiteral("btnSetAutoMode"), QStringLiteral("Set"));
     auto *btnGet = makeButton(this, QStringLiteral("btnGetAutoMode"), QStringLiteral("Get"));
     auto *btnQ3 = makeButton(this, QStringLiteral("btnAutoQ2"), QStringLiteral("Q3"));
     auto *btnQ1 = makeButton(this, QStringLiteral("btnAutoQ1"), QStringLiteral("Q1"));
 
     layout->addWidget(makeLabel(this, QStringLiteral("lblAutoMode"), QStringLiteral("Mode:")), 0, 0, Qt::AlignTop);
-    layout->addLayout(boxes, 0, 1, 1, 4);
+    layout->addLayout(boxes, 0, 1, 1, 5);
     layout->addWidget(makeLabel(this, QStringLiteral("lblAutoModeDelay"), QStringLiteral("Delay:")), 1, 0);
     layout->addWidget(edAutoModeDelay, 1, 1);
     layout->addWidget(makeLabel(this, QStringLiteral("lblAutoModeDelayUnit"), QStringLiteral("x100ms")), 1, 2);
-    layout->addWidget(btnQ3, 1, 3);
-    layout->addWidget(btnSet, 1, 4);
+    layout->addWidget(btnQ3, 1, 4);
+    layout->addWidget(btnSet, 1, 5);
     layout->addWidget(makeLabel(this, QStringLiteral("lblAutoHeartbeat"), QStringLiteral("Heartbeat:")), 2, 0);
     layout->addWidget(edAutoHeartbeat, 2, 1);
     layout->addWidget(makeLabel(this, QStringLiteral("lblAutoHeartbeatUnit"), QStringLiteral("x100ms")), 2, 2);
-    layout->addWidget(btnQ1, 2, 3);
-    layout->addWidget(btnGet, 2, 4);
+    layout->addWidget(btnQ1, 2, 4);
+    layout->addWidget(btnGet, 2, 5);
+    layout->setColumnStretch(3, 1);
 
     connect(btnSet, &QPushButton::clicked, this, [this] { btnSetAutoModeClick(); });
     connect(btnGet, &QPushButton::clicked, this, [this] { btnGetAutoModeClick(); });

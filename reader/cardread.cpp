@@ -39,7 +39,8 @@ CardReadView decodeCardRead(const std::uint8_t *reply, int count)
     view.flag = readU16(reply, 9);
     view.typeText = hexWord(view.type);
     view.flagText = hexWord(view.flag);
-    view.ioText = QStringLiteral("DI:") + hexByte(reply[11]) + hexByte(reply[12]) + QStringLiteral(" DO:") + hexByte(reply[13]) + hexByte(reply[14]);
+    view.ioText = QStringLiteral("DI:") + hexByte(reply[11]) + hexByte(reply[12]) + QStringLiteral(" DO:") + hexByte(reply[13])
+        + hexByte(reply[14]);
     if (count < kCardDataCount)
         return view;
     view.hasData = true;

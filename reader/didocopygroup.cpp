@@ -25,6 +25,7 @@ DidoCopyGroup::DidoCopyGroup(CommandHost &host, QWidget *parent)
     auto *chkDoDemo2 = makeCheck(this, QStringLiteral("chkDoDemo2"), QStringLiteral("Demo"));
     auto *chkDoInv2 = makeCheck(this, QStringLiteral("chkDoInv2"), QStringLiteral("Inv"));
     auto *edAutoDelay2 = makeEdit(this, QStringLiteral("edAutoDelay2"), QStringLiteral("100"), 4);
+    edAutoDelay2->setMaximumWidth(edAutoDelay2->minimumWidth());
 
     layout->addWidget(makeLabel(this, QStringLiteral("lblAutoDelay2"), QStringLiteral("Delay:")));
     layout->addWidget(edAutoDelay2);

@@ -156,6 +156,7 @@ void DidoPage::buildTest(QWidget *parent)
     btnTestDIDO = makeButton(gbDIDOTest, QStringLiteral("btnTestDIDO"), QStringLiteral("Auto DI/DO test"));
     auto *btnDoToggle = makeButton(gbDIDOTest, QStringLiteral("btnDoToggle"), QStringLiteral("Toggle"));
     edAutoDelay = makeEdit(gbDIDOTest, QStringLiteral("edAutoDelay"), QStringLiteral("100"), 4);
+    edAutoDelay->setMaximumWidth(edAutoDelay->minimumWidth());
     chkDoDemo = makeCheck(gbDIDOTest, QStringLiteral("chkDoDemo"), QStringLiteral("Demo"));
     chkDoInv = makeCheck(gbDIDOTest, QStringLiteral("chkDoInv"), QStringLiteral("Inv"));
 
@@ -163,6 +164,7 @@ void DidoPage::buildTest(QWidget *parent)
     bottom->addWidget(makeLabel(gbDIDOTest, QStringLiteral("lblAutoDelay"), QStringLiteral("Delay:")));
     bottom->addWidget(edAutoDelay);
     bottom->addWidget(makeLabel(gbDIDOTest, QStringLiteral("lblAutoDelayUnit"), QStringLiteral("ms")));
+    bottom->addSpacing(12);
     bottom->addWidget(chkDoDemo);
     bottom->addWidget(chkDoInv);
     bottom->addStretch(1);
@@ -255,14 +257,15 @@ void DidoPage::paintLamps(quint16 inputs)
 
 QCoro::Task<> DidoPage::btnSetDOClick()
 {
-    co_await runCommand(m_host, Command { kCmdIoState, encodeOutputSet(rowMask(chkDO)) }, [this](const Transaction &t) -> std::optional<QString> {
-        const auto state = decodeIoState(t.ReplyBuffer(), t.ReplyCount());
-        if (!state)
-            return std::nullopt;
-        paintLamps(state->inputs);
-        setRowMask(chkDO, state->outputs);
-        return QString();
-    });
+    co_await runCommand(
+        m_host, Command { kCmdIoState, encodeOutputSet(rowMask(chkDO)) }, [this](const Transaction &t) -> std::optional<QString> {
+            const auto state = decodeIoState(t.ReplyBuffer(), t.ReplyCount());
+            if (!state)
+                return std::nullopt;
+            paintLamps(state->inputs);
+            setRowMask(chkDO, state->outputs);
+            return QString();
+        });
 }
 
 void DidoPage::lockForTest(bool locked)

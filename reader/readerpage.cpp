@@ -151,13 +151,14 @@ QCoro::Task<> ReaderPage::btnSetMessageModeClick()
     if (in.refused())
         co_return;
     // The reply is what the reader has stored; it is shown as a "Get" shows it.
-    co_await runCommand(m_host, Command { kCmdMessageMode, encodeMessageMode(mode) }, [this](const Transaction &t) -> std::optional<QString> {
-        const auto stored = decodeMessageMode(t.ReplyBuffer(), t.ReplyCount());
-        if (!stored)
-            return std::nullopt;
-        showMessageMode(*stored);
-        return QString();
-    });
+    co_await runCommand(
+        m_host, Command { kCmdMessageMode, encodeMessageMode(mode) }, [this](const Transaction &t) -> std::optional<QString> {
+            const auto stored = decodeMessageMode(t.ReplyBuffer(), t.ReplyCount());
+            if (!stored)
+                return std::nullopt;
+            showMessageMode(*stored);
+            return QString();
+        });
 }
 
 QCoro::Task<> ReaderPage::btnActLEDClick()
@@ -182,7 +183,8 @@ QCoro::Task<> ReaderPage::btnActLEDClick()
 
 QCoro::Task<> ReaderPage::btnActCMDClick()
 {
-    co_await runCommand(m_host, Command { kCmdReaderAction, encodeCommandAction(cmbActionCmd->currentIndex()) }, expectCount(kActionReplyCount));
+    co_await runCommand(
+        m_host, Command { kCmdReaderAction, encodeCommandAction(cmbActionCmd->currentIndex()) }, expectCount(kActionReplyCount));
 }
 
 namespace {
@@ -209,18 +211,21 @@ void ReaderPage::buildInterface(QWidget *parent)
     gbInterface = makeGroup(parent, QStringLiteral("gbInterface"), QStringLiteral("Interface"));
     auto *layout = new QGridLayout(gbInterface);
 
-    cmbInterface = makeList(gbInterface, QStringLiteral("cmbInterface"), { QStringLiteral("WIEGAND"), QStringLiteral("RS485"), QStringLiteral("AUTO") }, 2);
+    cmbInterface = makeList(
+        gbInterface, QStringLiteral("cmbInterface"), { QStringLiteral("WIEGAND"), QStringLiteral("RS485"), QStringLiteral("AUTO") }, 2);
     cmbWieBits = makeList(gbInterface, QStringLiteral("cmbWieBits"),
-        { QStringLiteral("26 bits"), QStringLiteral("34 bits"), QStringLiteral("42 bits"), QStringLiteral("66 bits"), QStringLiteral("64 bits"),
-            QStringLiteral("32 bits") },
+        { QStringLiteral("26 bits"), QStringLiteral("34 bits"), QStringLiteral("42 bits"), QStringLiteral("66 bits"),
+            QStringLiteral("64 bits"), QStringLiteral("32 bits") },
         0);
     cmbRS485Bits = makeList(gbInterface, QStringLiteral("cmbRS485Bits"),
-        { QStringLiteral("24 bits"), QStringLiteral("32 bits"), QStringLiteral("40 bits"), QStringLiteral("64 bits"), QStringLiteral("128 bits") },
+        { QStringLiteral("24 bits"), QStringLiteral("32 bits"), QStringLiteral("40 bits"), QStringLiteral("64 bits"),
+            QStringLiteral("128 bits") },
         3);
     chkRUID = makeCheck(gbInterface, QStringLiteral("chkRUID"), QStringLiteral("R-UID"));
     chkCDEC = makeCheck(gbInterface, QStringLiteral("chkCDEC"), QStringLiteral("C-DEC"));
     cmbWieDI = makeList(gbInterface, QStringLiteral("cmbWieDI"),
-        { QStringLiteral("LEDGI"), QStringLiteral("LEDRI"), QStringLiteral("BEEPI"), QStringLiteral("BEEPI+LEDGI"), QStringLiteral("BEEPI+LEDRI") },
+        { QStringLiteral("LEDGI"), QStringLiteral("LEDRI"), QStringLiteral("BEEPI"), QStringLiteral("BEEPI+LEDGI"),
+            QStringLiteral("BEEPI+LEDRI") },
         0);
     auto *btnSet = makeButton(gbInterface, QStringLiteral("btnSetInterface"), QStringLiteral("Set"));
     auto *btnGet = makeButton(gbInterface, QStringLiteral("btnGetInterface"), QStringLiteral("Get"));
@@ -249,9 +254,10 @@ void ReaderPage::buildCardTest(QWidget *parent)
     auto *layout = new QGridLayout(gbCardTest);
 
     edReadDelay = makeEdit(gbCardTest, QStringLiteral("edReadDelay"), QStringLiteral("200"), 3);
+    edReadDelay->setMaximumWidth(edReadDelay->minimumWidth());
     cmbReadAction = makeList(gbCardTest, QStringLiteral("cmbReadAction"),
-        { QStringLiteral("None"), QStringLiteral("MSG Ok"), QStringLiteral("MSG Error"), QStringLiteral("MSG Warning"), QStringLiteral("MSG Scan"),
-            QStringLiteral("Ok"), QStringLiteral("Error") },
+        { QStringLiteral("None"), QStringLiteral("MSG Ok"), QStringLiteral("MSG Error"), QStringLiteral("MSG Warning"),
+            QStringLiteral("MSG Scan"), QStringLiteral("Ok"), QStringLiteral("Error") },
         0);
     const struct {
         QLabel **panel;
@@ -281,9 +287,11 @@ void ReaderPage::buildCardTest(QWidget *parent)
     layout->addWidget(makeLabel(gbCardTest, QStringLiteral("lblReadDelayUnit"), QStringLiteral("ms")), 0, 2);
     layout->addWidget(makeLabel(gbCardTest, QStringLiteral("lblReadAction"), QStringLiteral("Action:")), 0, 3);
     layout->addWidget(cmbReadAction, 0, 4);
-    layout->addWidget(pnReadType, 1, 0, 1, 2);
-    layout->addWidget(pnReadFlag, 1, 2, 1, 2);
-    layout->addWidget(pnReadDI, 1, 4);
+    auto *status = new QHBoxLayout;
+    status->addWidget(pnReadType, 2);
+    status->addWidget(pnReadFlag, 2);
+    status->addWidget(pnReadDI, 3);
+    layout->addLayout(status, 1, 0, 1, 5);
     layout->addWidget(pnReadID, 2, 0, 1, 5);
     auto *bottom = new QHBoxLayout;
     for (QCheckBox *box : chkCardDo)
@@ -313,18 +321,19 @@ QCoro::Task<> ReaderPage::btnSetInterfaceClick()
     setting.mode = in.listIndex(cmbInterface, m_host.Text(211));
     setting.wiegandIndex = in.listIndex(cmbWieBits, QStringLiteral("WIEGAND"));
     setting.rs485Index = in.listIndex(cmbRS485Bits, QStringLiteral("RS485"));
-    setting.wiegandInput = in.listIndex(cmbWieDI, QStringLiteral("WIEGAND DI"));
+    setting.wiegandInput = in.listIndex(cmbWieDI, m_host.Text(271));
     if (in.refused())
         co_return;
     setting.reverseUid = chkRUID->isChecked();
     setting.decimalCard = chkCDEC->isChecked();
-    co_await runCommand(m_host, Command { kCmdOutputInterface, encodeOutputInterface(setting) }, [this](const Transaction &t) -> std::optional<QString> {
-        const auto stored = decodeOutputInterface(t.ReplyBuffer(), t.ReplyCount());
-        if (!stored)
-            return std::nullopt;
-        showInterface(*stored);
-        return QString();
-    });
+    co_await runCommand(
+        m_host, Command { kCmdOutputInterface, encodeOutputInterface(setting) }, [this](const Transaction &t) -> std::optional<QString> {
+            const auto stored = decodeOutputInterface(t.ReplyBuffer(), t.ReplyCount());
+            if (!stored)
+                return std::nullopt;
+            showInterface(*stored);
+            return QString();
+        });
 }
 
 QCoro::Task<> ReaderPage::btnGetInterfaceClick()
@@ -491,6 +500,5 @@ QCoro::Task<> ReaderPage::btnAutoReadClick()
         m_host.CommandFailed();
     finish();
 }
-
 
 } // namespace q3l

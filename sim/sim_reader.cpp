@@ -108,7 +108,8 @@ bool parseReadOptions(const QStringList &parts, bool card, ScriptedRead *read, Q
             ok = false;
         }
         if (!ok) {
-            *error = QStringLiteral("\"%1\" is not %2").arg(part, card ? QStringLiteral("at=N (N from 1), type=HHHH or flag=HHHH") : QStringLiteral("at=N (N from 1)"));
+            *error = QStringLiteral("\"%1\" is not %2")
+                         .arg(part, card ? QStringLiteral("at=N (N from 1), type=HHHH or flag=HHHH") : QStringLiteral("at=N (N from 1)"));
             return false;
         }
     }
@@ -134,7 +135,8 @@ bool parseScriptedCard(const QString &text, ScriptedRead *read, QString *error)
     bool ok = false;
     const qulonglong value = uid.toULongLong(&ok, 16);
     if (!ok || uid.isEmpty() || uid.size() > 16) {
-        *error = QStringLiteral("--card \"%1\": \"%2\" is not a card kind (m1, ntag, phone, cpu, none) or a UID of up to 16 hexadecimal digits")
+        *error = QStringLiteral(
+            "--card \"%1\": \"%2\" is not a card kind (m1, ntag, phone, cpu, none) or a UID of up to 16 hexadecimal digits")
                      .arg(text, uid);
         return false;
     }
@@ -191,10 +193,14 @@ void startReaderIo(Reader &reader, const BusOptions &options)
 void addReaderIoOptions(QCommandLineParser &parser)
 {
     parser.addOptions({
-        { QStringLiteral("key"), QStringLiteral("A key entry the reader reports once, on its N-th card poll (default 1): TEXT[,at=N], up to 16 characters. Repeatable."),
+        { QStringLiteral("key"),
+            QStringLiteral(
+                "A key entry the reader reports once, on its N-th card poll (default 1): TEXT[,at=N], up to 16 characters. Repeatable."),
             QStringLiteral("KEY") },
-        { QStringLiteral("inputs"), QStringLiteral("State of the digital inputs, a hexadecimal mask (default 0000)."), QStringLiteral("HEX") },
-        { QStringLiteral("outputs"), QStringLiteral("State of the digital outputs at power-up, a hexadecimal mask (default 0000)."), QStringLiteral("HEX") },
+        { QStringLiteral("inputs"), QStringLiteral("State of the digital inputs, a hexadecimal mask (default 0000)."),
+            QStringLiteral("HEX") },
+        { QStringLiteral("outputs"), QStringLiteral("State of the digital outputs at power-up, a hexadecimal mask (default 0000)."),
+            QStringLiteral("HEX") },
     });
 }
 

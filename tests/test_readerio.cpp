@@ -226,11 +226,11 @@ private slots:
                                             << "0000"
                                             << "DI:0000 DO:0000"
                                             << "KEY:1234567890*#ABCD" << true;
-        QTest::newRow("key, 8 characters read from a 30-byte reply") << hex("10 00 00 00 00 00 00 00 31 32 33 34 35 36 37 38 39 39 39 39 39 39 39")
-                                                                     << true << "1000"
-                                                                     << "0000"
-                                                                     << "DI:0000 DO:0000"
-                                                                     << "KEY:12345678" << true;
+        QTest::newRow("key, 8 characters read from a 30-byte reply")
+            << hex("10 00 00 00 00 00 00 00 31 32 33 34 35 36 37 38 39 39 39 39 39 39 39") << true << "1000"
+            << "0000"
+            << "DI:0000 DO:0000"
+            << "KEY:12345678" << true;
         QTest::newRow("key ends at a zero byte") << hex("10 00 00 00 00 00 00 00 31 32 00 34 00 00 00 00") << true << "1000"
                                                  << "0000"
                                                  << "DI:0000 DO:0000"
@@ -277,16 +277,19 @@ private slots:
         QTest::addColumn<int>("poll"); // answer to the n-th request of this command (1 = first)
         QTest::newRow("interface at power-up") << QStringList() << 0x0202 << QByteArray() << hex("02 1A 40 00 00 00 00 00") << 1;
         QTest::newRow("auto-send at power-up") << QStringList() << 0x0110 << QByteArray() << hex("00 00 00 0A 00 00 00 00") << 1;
-        QTest::newRow("configuration stored") << QStringList() << 0x1002 << hex("00 80 80 05 00 00 00 02") << hex("00 80 80 05 00 00 00 02") << 1;
+        QTest::newRow("configuration stored") << QStringList() << 0x1002 << hex("00 80 80 05 00 00 00 02") << hex("00 80 80 05 00 00 00 02")
+                                              << 1;
         QTest::newRow("a setting of another length") << QStringList() << 0x0110 << hex("00 80 80") << QByteArray() << 1;
         QTest::newRow("outputs set") << QStringList() << 0x1001 << hex("00 00 A0 05 00 00 00 00") << hex("00 00 A0 05 00 00 00 00") << 1;
         QTest::newRow("status poll") << QStringList() << 0x0101 << QByteArray() << hex("00 00 00 00 00 00 00 00") << 1;
         QTest::newRow("card on its poll") << QStringList { "card:ABCD1234,flag=0200,at=2" } << 0x0101 << QByteArray()
                                           << hex("00 01 02 00 00 00 00 00 34 12 CD AB 00 00 00 00") << 2;
-        QTest::newRow("card only once") << QStringList { "card:ABCD1234,at=2" } << 0x0101 << QByteArray() << hex("00 00 00 00 00 00 00 00") << 3;
+        QTest::newRow("card only once") << QStringList { "card:ABCD1234,at=2" } << 0x0101 << QByteArray() << hex("00 00 00 00 00 00 00 00")
+                                        << 3;
         QTest::newRow("card type") << QStringList { "card:76714947DEAF8117,type=0004" } << 0x0101 << QByteArray()
                                    << hex("00 04 00 00 00 00 00 00 17 81 AF DE 47 49 71 76") << 1;
-        QTest::newRow("short key") << QStringList { "key:12#" } << 0x0101 << QByteArray() << hex("10 00 00 00 00 00 00 00 31 32 23 00 00 00 00 00") << 1;
+        QTest::newRow("short key") << QStringList { "key:12#" } << 0x0101 << QByteArray()
+                                   << hex("10 00 00 00 00 00 00 00 31 32 23 00 00 00 00 00") << 1;
         QTest::newRow("long key") << QStringList { "key:123456789,at=4" } << 0x0101 << QByteArray()
                                   << hex("10 00 00 00 00 00 00 00 31 32 33 34 35 36 37 38 39 00 00 00 00 00 00 00") << 4;
     }
@@ -302,7 +305,7 @@ private slots:
             QString error;
             const QString value = option.mid(option.indexOf(QLatin1Char(':')) + 1);
             const bool ok = option.startsWith(QLatin1String("card:")) ? sim::parseScriptedCard(value, &read, &error)
-                                                                       : sim::parseScriptedKey(value, &read, &error);
+                                                                      : sim::parseScriptedKey(value, &read, &error);
             QVERIFY2(ok, qPrintable(error));
             bus.io.reads.push_back(read);
         }

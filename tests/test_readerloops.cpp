@@ -33,7 +33,9 @@ struct Traffic {
     explicit Traffic(TfrmModule *window)
     {
         QObject::connect(&window->transaction(), &Transaction::requestSent, window,
-            [this](std::uint16_t command, const QByteArray &payload, const KeySpans &) { requests.append({ command, payload }); });
+            [this](std::uint16_t command, const QByteArray &payload, const KeySpans &) {
+                requests.append({ command, payload });
+            });
     }
     int count(std::uint16_t command) const
     {
@@ -248,7 +250,8 @@ private slots:
         QFETCH(QString, flag);
         QFETCH(int, outputs);
         SimProcess sim;
-        QVERIFY(sim.start({ "--card", "ABCD1234,flag=" + flag + ",at=3", "--inputs", "0003", "--model", model.isEmpty() ? "8133" : model }));
+        QVERIFY(
+            sim.start({ "--card", "ABCD1234,flag=" + flag + ",at=3", "--inputs", "0003", "--model", model.isEmpty() ? "8133" : model }));
         WindowFixture f;
         f.open();
         f.useSim(sim, true);
@@ -340,8 +343,10 @@ private slots:
     {
         QTest::addColumn<QString>("loop");
         QTest::addColumn<QString>("command");
-        QTest::newRow("input/output test") << "btnTestDIDO" << "0x1001";
-        QTest::newRow("card polling") << "btnAutoRead" << "0x0101";
+        QTest::newRow("input/output test") << "btnTestDIDO"
+                                           << "0x1001";
+        QTest::newRow("card polling") << "btnAutoRead"
+                                      << "0x0101";
     }
     void otherCommandsRefusedWhileALoopRuns()
     {
@@ -362,8 +367,8 @@ private slots:
         const QString refused = TextTable::instance().text(TextLinkHeld, English);
         const QString otherLoop = loop == QLatin1String("btnTestDIDO") ? QStringLiteral("btnAutoRead") : QStringLiteral("btnTestDIDO");
         const QString otherIdle = buttonText(f, qPrintable(otherLoop));
-        for (const QString &button : { QStringLiteral("btnGetAutoMode"), QStringLiteral("btnSendCommand"), QStringLiteral("btnSetMessageMode"), otherLoop,
-                 QStringLiteral("btnTestDIDO2") }) {
+        for (const QString &button : { QStringLiteral("btnGetAutoMode"), QStringLiteral("btnSendCommand"),
+                 QStringLiteral("btnSetMessageMode"), otherLoop, QStringLiteral("btnTestDIDO2") }) {
             if (button == QLatin1String("btnTestDIDO2") && loop == QLatin1String("btnTestDIDO"))
                 continue; // that one stops this loop
             press(f, qPrintable(button));
@@ -372,7 +377,8 @@ private slots:
             QVERIFY(f.window->isBusy());
         }
         QCOMPARE(buttonText(f, qPrintable(otherLoop)), otherIdle);
-        QCOMPARE(buttonText(f, qPrintable(loop)), loop == QLatin1String("btnTestDIDO") ? QStringLiteral("Cancel DI/DO test") : QStringLiteral("Cancel Read"));
+        QCOMPARE(buttonText(f, qPrintable(loop)),
+            loop == QLatin1String("btnTestDIDO") ? QStringLiteral("Cancel DI/DO test") : QStringLiteral("Cancel Read"));
         // The loop goes on with nothing but its own traffic.
         const int before = traffic.count(code);
         QTRY_VERIFY_WITH_TIMEOUT(traffic.count(code) >= before + 2, 15000);

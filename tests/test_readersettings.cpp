@@ -312,8 +312,8 @@ private slots:
     void everyOutputBoxCountsAChange_data()
     {
         QTest::addColumn<QString>("box");
-        for (const char *name : { "chkDO1", "chkDO16", "chkDoDemo", "chkDoInv", "chkDoDemo2", "chkDoInv2", "chkCardDo1", "chkCardDo4", "chkWieDo2",
-                 "chkWieDoTest" })
+        for (const char *name : { "chkDO1", "chkDO16", "chkDoDemo", "chkDoInv", "chkDoDemo2", "chkDoInv2", "chkCardDo1", "chkCardDo4",
+                 "chkWieDo2", "chkWieDoTest" })
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void everyOutputBoxCountsAChange()
