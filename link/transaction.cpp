@@ -43,8 +43,10 @@ QString maskedHexText(const QByteArray &frame, int payloadOffset, const KeySpans
 {
     QString text;
     text.reserve(frame.size() * 3);
+    // The CRC of a frame that carries a key would give away 16 bits of it: masked as well.
+    const bool crc = !keys.isEmpty() && frame.size() >= 9 && (static_cast<std::uint8_t>(frame.at(4)) & 0x01) != 0;
     for (int i = 0; i < frame.size(); ++i) {
-        bool key = false;
+        bool key = crc && i >= frame.size() - 2;
         for (const KeySpan &span : keys) {
             const int at = payloadOffset + span.offset;
             if (i >= at && i < at + span.length)

@@ -27,7 +27,7 @@ struct KeySpan {
 using KeySpans = QList<KeySpan>;
 
 // "%02X " for every byte of a frame, with the key bytes of its payload (which starts at
-// payloadOffset) shown as "** ".
+// payloadOffset) shown as "** ", and the CRC of such a frame too.
 QString maskedHexText(const QByteArray &frame, int payloadOffset, const KeySpans &keys);
 // Offset of the payload in a request frame with this addressing.
 int requestPayloadOffset(const Addressing &addressing);

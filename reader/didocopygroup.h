@@ -5,6 +5,7 @@
 namespace q3l {
 
 class CommandHost;
+class DidoPage;
 
 // The second "DI/DO test" group (on the SID Card page): its buttons run the DI/DO page's handlers.
 class DidoCopyGroup : public QGroupBox
@@ -14,6 +15,8 @@ public:
     explicit DidoCopyGroup(CommandHost &host, QWidget *parent = nullptr);
 
 private:
+    DidoPage *didoPage() const;
+
     CommandHost &m_host;
 };
 

@@ -7,12 +7,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "cardread.h"
 #include "commandhost.h"
+#include "dido.h"
 #include "messagemode.h"
+#include "outputinterface.h"
 #include "transaction.h"
 
 namespace q3l {
@@ -30,12 +34,9 @@ ReaderPage::ReaderPage(CommandHost &host, QWidget *cardTypeGroup, QWidget *paren
     buildLedMode(content());
     buildReaderAction(content());
 
-    // Groups that the interface and card-test functions fill.
+    buildInterface(content());
+    buildCardTest(content());
     cardTypeGroup->setParent(content());
-    auto *gbInterface = makeGroup(content(), QStringLiteral("gbInterface"), QStringLiteral("Interface"));
-    new QVBoxLayout(gbInterface);
-    auto *gbCardTest = makeGroup(content(), QStringLiteral("gbCardTest"), QStringLiteral("Card test"));
-    new QVBoxLayout(gbCardTest);
 
     left->addWidget(gbLedMode);
     left->addWidget(gbReaderAction);
@@ -150,13 +151,14 @@ QCoro::Task<> ReaderPage::btnSetMessageModeClick()
     if (in.refused())
         co_return;
     // The reply is what the reader has stored; it is shown as a "Get" shows it.
-    co_await runCommand(m_host, Command { kCmdMessageMode, encodeMessageMode(mode) }, [this](const Transaction &t) -> std::optional<QString> {
-        const auto stored = decodeMessageMode(t.ReplyBuffer(), t.ReplyCount());
-        if (!stored)
-            return std::nullopt;
-        showMessageMode(*stored);
-        return QString();
-    });
+    co_await runCommand(
+        m_host, Command { kCmdMessageMode, encodeMessageMode(mode) }, [this](const Transaction &t) -> std::optional<QString> {
+            const auto stored = decodeMessageMode(t.ReplyBuffer(), t.ReplyCount());
+            if (!stored)
+                return std::nullopt;
+            showMessageMode(*stored);
+            return QString();
+        });
 }
 
 QCoro::Task<> ReaderPage::btnActLEDClick()
@@ -181,7 +183,322 @@ QCoro::Task<> ReaderPage::btnActLEDClick()
 
 QCoro::Task<> ReaderPage::btnActCMDClick()
 {
-    co_await runCommand(m_host, Command { kCmdReaderAction, encodeCommandAction(cmbActionCmd->currentIndex()) }, expectCount(kActionReplyCount));
+    co_await runCommand(
+        m_host, Command { kCmdReaderAction, encodeCommandAction(cmbActionCmd->currentIndex()) }, expectCount(kActionReplyCount));
+}
+
+namespace {
+const QColor kReadYellow(0xFF, 0xFF, 0x00);
+
+QComboBox *makeList(QWidget *parent, const QString &name, const QStringList &items, int current)
+{
+    auto *list = new QComboBox(parent);
+    list->setObjectName(name);
+    list->addItems(items);
+    list->setCurrentIndex(current);
+    return list;
+}
+
+void setEnabledByName(CommandHost &host, const char *name, bool enabled)
+{
+    if (auto *w = host.control<QWidget>(QString::fromLatin1(name)))
+        w->setEnabled(enabled);
+}
+} // namespace
+
+void ReaderPage::buildInterface(QWidget *parent)
+{
+    gbInterface = makeGroup(parent, QStringLiteral("gbInterface"), QStringLiteral("Interface"));
+    auto *layout = new QGridLayout(gbInterface);
+
+    cmbInterface = makeList(
+        gbInterface, QStringLiteral("cmbInterface"), { QStringLiteral("WIEGAND"), QStringLiteral("RS485"), QStringLiteral("AUTO") }, 2);
+    cmbWieBits = makeList(gbInterface, QStringLiteral("cmbWieBits"),
+        { QStringLiteral("26 bits"), QStringLiteral("34 bits"), QStringLiteral("42 bits"), QStringLiteral("66 bits"),
+            QStringLiteral("64 bits"), QStringLiteral("32 bits") },
+        0);
+    cmbRS485Bits = makeList(gbInterface, QStringLiteral("cmbRS485Bits"),
+        { QStringLiteral("24 bits"), QStringLiteral("32 bits"), QStringLiteral("40 bits"), QStringLiteral("64 bits"),
+            QStringLiteral("128 bits") },
+        3);
+    chkRUID = makeCheck(gbInterface, QStringLiteral("chkRUID"), QStringLiteral("R-UID"));
+    chkCDEC = makeCheck(gbInterface, QStringLiteral("chkCDEC"), QStringLiteral("C-DEC"));
+    cmbWieDI = makeList(gbInterface, QStringLiteral("cmbWieDI"),
+        { QStringLiteral("LEDGI"), QStringLiteral("LEDRI"), QStringLiteral("BEEPI"), QStringLiteral("BEEPI+LEDGI"),
+            QStringLiteral("BEEPI+LEDRI") },
+        0);
+    auto *btnSet = makeButton(gbInterface, QStringLiteral("btnSetInterface"), QStringLiteral("Set"));
+    auto *btnGet = makeButton(gbInterface, QStringLiteral("btnGetInterface"), QStringLiteral("Get"));
+
+    layout->addWidget(makeLabel(gbInterface, QStringLiteral("lblInterfaceMode"), QStringLiteral("Mode:")), 0, 0);
+    layout->addWidget(cmbInterface, 0, 1);
+    layout->addWidget(cmbWieBits, 0, 2);
+    layout->addWidget(cmbRS485Bits, 0, 3);
+    layout->addWidget(makeLabel(gbInterface, QStringLiteral("lblWieDI"), QStringLiteral("WIEGAND DI:")), 1, 0);
+    layout->addWidget(cmbWieDI, 1, 1);
+    layout->addWidget(chkRUID, 1, 2);
+    layout->addWidget(chkCDEC, 1, 3);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnSet);
+    buttons->addWidget(btnGet);
+    layout->addLayout(buttons, 2, 0, 1, 4);
+
+    connect(btnSet, &QPushButton::clicked, this, [this] { btnSetInterfaceClick(); });
+    connect(btnGet, &QPushButton::clicked, this, [this] { btnGetInterfaceClick(); });
+}
+
+void ReaderPage::buildCardTest(QWidget *parent)
+{
+    gbCardTest = makeGroup(parent, QStringLiteral("gbCardTest"), QStringLiteral("Polling test"));
+    auto *layout = new QGridLayout(gbCardTest);
+
+    edReadDelay = makeEdit(gbCardTest, QStringLiteral("edReadDelay"), QStringLiteral("200"), 3);
+    edReadDelay->setMaximumWidth(edReadDelay->minimumWidth());
+    cmbReadAction = makeList(gbCardTest, QStringLiteral("cmbReadAction"),
+        { QStringLiteral("None"), QStringLiteral("MSG Ok"), QStringLiteral("MSG Error"), QStringLiteral("MSG Warning"),
+            QStringLiteral("MSG Scan"), QStringLiteral("Ok"), QStringLiteral("Error") },
+        0);
+    const struct {
+        QLabel **panel;
+        const char *name;
+        const char *caption;
+    } panels[] = {
+        { &pnReadType, "pnReadType", "TYPE:" },
+        { &pnReadFlag, "pnReadFlag", "FLAG/CH:" },
+        { &pnReadDI, "pnReadDI", "DI/DO:" },
+        { &pnReadID, "pnReadID", "ID:" },
+    };
+    for (const auto &p : panels) {
+        *p.panel = makePanel(gbCardTest, QString::fromLatin1(p.name), kSkyBlue, Qt::black);
+        (*p.panel)->setText(QString::fromLatin1(p.caption));
+        (*p.panel)->setToolTip(QString::fromLatin1(p.caption));
+    }
+    for (int k = 0; k < 4; ++k) {
+        auto *box = makeCheck(gbCardTest, QStringLiteral("chkCardDo%1").arg(k + 1), QStringLiteral("DO%1").arg(k + 1));
+        chkCardDo[static_cast<std::size_t>(k)] = box;
+        // An output change, by the user or by the loop, is sent in the next pass.
+        connect(box, &QCheckBox::toggled, this, [this] { m_host.counters().DoChangeCounter = 3; });
+    }
+    btnAutoRead = makeButton(gbCardTest, QStringLiteral("btnAutoRead"), QStringLiteral("Auto Read"));
+
+    layout->addWidget(makeLabel(gbCardTest, QStringLiteral("lblReadDelay"), QStringLiteral("Delay:")), 0, 0);
+    layout->addWidget(edReadDelay, 0, 1);
+    layout->addWidget(makeLabel(gbCardTest, QStringLiteral("lblReadDelayUnit"), QStringLiteral("ms")), 0, 2);
+    layout->addWidget(makeLabel(gbCardTest, QStringLiteral("lblReadAction"), QStringLiteral("Action:")), 0, 3);
+    layout->addWidget(cmbReadAction, 0, 4);
+    auto *status = new QHBoxLayout;
+    status->addWidget(pnReadType, 2);
+    status->addWidget(pnReadFlag, 2);
+    status->addWidget(pnReadDI, 3);
+    layout->addLayout(status, 1, 0, 1, 5);
+    layout->addWidget(pnReadID, 2, 0, 1, 5);
+    auto *bottom = new QHBoxLayout;
+    for (QCheckBox *box : chkCardDo)
+        bottom->addWidget(box);
+    bottom->addStretch(1);
+    bottom->addWidget(btnAutoRead);
+    layout->addLayout(bottom, 3, 0, 1, 5);
+
+    connect(btnAutoRead, &QPushButton::clicked, this, [this] { btnAutoReadClick(); });
+}
+
+void ReaderPage::showInterface(const OutputInterface &setting)
+{
+    // A mode or input function the lists lack leaves them as they were.
+    selectIfListed(cmbInterface, setting.mode);
+    cmbWieBits->setCurrentIndex(setting.wiegandIndex);
+    cmbRS485Bits->setCurrentIndex(setting.rs485Index);
+    chkRUID->setChecked(setting.reverseUid);
+    chkCDEC->setChecked(setting.decimalCard);
+    selectIfListed(cmbWieDI, setting.wiegandInput);
+}
+
+QCoro::Task<> ReaderPage::btnSetInterfaceClick()
+{
+    FieldReader in(m_host);
+    OutputInterface setting;
+    setting.mode = in.listIndex(cmbInterface, m_host.Text(211));
+    setting.wiegandIndex = in.listIndex(cmbWieBits, QStringLiteral("WIEGAND"));
+    setting.rs485Index = in.listIndex(cmbRS485Bits, QStringLiteral("RS485"));
+    setting.wiegandInput = in.listIndex(cmbWieDI, m_host.Text(271));
+    if (in.refused())
+        co_return;
+    setting.reverseUid = chkRUID->isChecked();
+    setting.decimalCard = chkCDEC->isChecked();
+    co_await runCommand(
+        m_host, Command { kCmdOutputInterface, encodeOutputInterface(setting) }, [this](const Transaction &t) -> std::optional<QString> {
+            const auto stored = decodeOutputInterface(t.ReplyBuffer(), t.ReplyCount());
+            if (!stored)
+                return std::nullopt;
+            showInterface(*stored);
+            return QString();
+        });
+}
+
+QCoro::Task<> ReaderPage::btnGetInterfaceClick()
+{
+    co_await runCommand(m_host, Command { kCmdOutputInterface, QByteArray() }, [this](const Transaction &t) -> std::optional<QString> {
+        const auto setting = decodeOutputInterface(t.ReplyBuffer(), t.ReplyCount());
+        if (!setting)
+            return std::nullopt;
+        showInterface(*setting);
+        return QString();
+    });
+}
+
+void ReaderPage::paintReadPanels(const QColor &colour)
+{
+    for (QLabel *panel : { pnReadType, pnReadFlag, pnReadDI, pnReadID })
+        setPanelColor(panel, colour);
+}
+
+void ReaderPage::showCardRead(const CardReadView &view)
+{
+    pnReadType->setText(view.typeText);
+    pnReadFlag->setText(view.flagText);
+    pnReadDI->setText(view.ioText);
+}
+
+quint8 ReaderPage::cardOutputs() const
+{
+    quint8 mask = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (chkCardDo[static_cast<std::size_t>(k)]->isChecked())
+            mask |= static_cast<quint8>(1u << k);
+    }
+    return mask;
+}
+
+void ReaderPage::lockForRead(bool locked)
+{
+    for (const char *name : { "pcPort", "btnConnect", "gbCardType" })
+        setEnabledByName(m_host, name, !locked);
+    for (QGroupBox *group : { gbLedMode, gbInterface, gbReaderAction })
+        group->setEnabled(!locked);
+}
+
+void ReaderPage::retranslate()
+{
+    btnAutoRead->setText(m_host.Text(m_reading ? 301 : 298));
+}
+
+QCoro::Task<> ReaderPage::btnAutoReadClick()
+{
+    if (m_reading) {
+        // A second press: the loop ends after the pass in progress.
+        m_reading = false;
+        btnAutoRead->setText(m_host.Text(298));
+        co_return;
+    }
+    if (m_readActive || m_host.RefuseIfLinkHeld())
+        co_return;
+
+    lockForRead(true);
+    OutputCounters &counters = m_host.counters();
+    counters.OutputHoldPasses = 0;
+    for (QLabel *panel : { pnReadType, pnReadFlag, pnReadDI, pnReadID })
+        panel->clear();
+    m_reading = true;
+    m_readActive = true;
+    btnAutoRead->setText(m_host.Text(301));
+    bool answered = false;
+
+    QPointer<ReaderPage> alive(this);
+    const auto finish = [this] {
+        m_reading = false;
+        m_readActive = false;
+        btnAutoRead->setText(m_host.Text(298));
+        lockForRead(false);
+    };
+    if (!co_await m_host.BeginCommand()) {
+        if (!alive)
+            co_return;
+        m_host.ReportOpenError();
+        finish();
+        co_return;
+    }
+    co_await pauseMs(200);
+    if (!alive)
+        co_return;
+    // The window stays usable so that this button can stop the loop; every other command is
+    // refused until the final wrapper.
+    m_host.HoldLink();
+    Transaction &t = m_host.transaction();
+    auto *chkWieDoTest = m_host.control<QCheckBox>(QStringLiteral("chkWieDoTest"));
+    while (m_reading && !m_host.CloseRequested()) {
+        bringToFront(this);
+        const int delay = pollDelayMs(edReadDelay->text(), 200);
+        // Pulsed outputs go off again after their passes.
+        if (counters.OutputHoldPasses > 0 && --counters.OutputHoldPasses == 0) {
+            for (QCheckBox *box : chkCardDo)
+                box->setChecked(false);
+        }
+        co_await pauseMs(delay);
+        if (!alive)
+            co_return;
+
+        bool cardData = false;
+        const bool ok = co_await t.TransactCommand(kCmdCardRead, QByteArray());
+        if (!alive)
+            co_return;
+        if (ok) {
+            const CardReadView view = decodeCardRead(t.ReplyBuffer(), t.ReplyCount());
+            if (view.hasStatus) {
+                paintReadPanels(kSkyBlue);
+                answered = true;
+                showCardRead(view);
+            }
+            if (view.hasData) {
+                cardData = true;
+                paintReadPanels(kSkyBlue);
+                pnReadID->setText(view.idText);
+                paintReadPanels(kReadYellow);
+                if (!view.isKey) {
+                    if (chkWieDoTest && chkWieDoTest->isChecked()) {
+                        const quint8 pulse = pulseOutputs(view.flag, m_host.identity().DeviceIoCount);
+                        if (pulse != 0) {
+                            for (int k = 0; k < 4; ++k) {
+                                if ((pulse >> k) & 1u)
+                                    chkCardDo[static_cast<std::size_t>(k)]->setChecked(true);
+                            }
+                            counters.OutputHoldPasses = kPulsePasses;
+                        }
+                    }
+                    // The reader signals each card read (never a key entry).
+                    const int action = cmbReadAction->currentIndex();
+                    if (action > 0) {
+                        co_await pauseMs(10);
+                        if (!alive)
+                            co_return;
+                        co_await t.TransactCommand(kCmdReaderAction, encodeCommandAction(action));
+                        if (!alive)
+                            co_return;
+                    }
+                }
+            }
+        }
+        if (counters.DoChangeCounter > 0) {
+            counters.DoChangeCounter = 0;
+            const quint8 outputs = cardOutputs();
+            co_await pauseMs(10);
+            if (!alive)
+                co_return;
+            co_await t.TransactCommand(kCmdIoState, encodeOutputSet(outputs));
+            if (!alive)
+                co_return;
+        }
+        if (cardData) {
+            co_await pauseMs(300);
+            if (!alive)
+                co_return;
+        }
+    }
+    if (answered)
+        m_host.CommandSucceeded();
+    else
+        m_host.CommandFailed();
+    finish();
 }
 
 } // namespace q3l

@@ -238,8 +238,8 @@ void SimLogicTest::conversation_data()
                { kCmdReaderAction, QByteArray(80, 'x'), {} }, { kCmdLedBuzzerMode, {}, hex("0001001E001E0000") } };
     QTest::newRow("other commands: stored per command and echoed")
         << QByteArray()
-        << Steps { { 0x0202, {}, zeros8 }, { 0x0202, hex("0102030405"), hex("0102030405") }, { 0x0110, {}, zeros8 },
-               { 0x0202, {}, hex("0102030405") }, { 0x0110, hex("AA"), hex("AA") }, { 0x0202, {}, hex("0102030405") } };
+        << Steps { { 0x7F02, {}, zeros8 }, { 0x7F02, hex("0102030405"), hex("0102030405") }, { 0x7F10, {}, zeros8 },
+               { 0x7F02, {}, hex("0102030405") }, { 0x7F10, hex("AA"), hex("AA") }, { 0x7F02, {}, hex("0102030405") } };
     QTest::newRow("device name: set keeps blanks, get returns it")
         << QByteArray()
         << Steps { { kCmdDeviceName, {}, QByteArray("READER") + QByteArray(6, '\0') + nameTail },

@@ -179,6 +179,26 @@ private slots:
         QCOMPARE(hexText(QByteArray()), QString());
     }
 
+    void keyBytesMasked_data()
+    {
+        QTest::addColumn<bool>("crc");
+        QTest::addColumn<QString>("text");
+        // Command 0x0011, payload 01 then a 2-byte key: the key shows as "**", and so does the
+        // CRC of a frame that carries one.
+        QTest::newRow("no CRC") << false << QStringLiteral("05 00 07 80 00 00 11 01 ** ** ");
+        QTest::newRow("CRC") << true << QStringLiteral("05 00 09 80 01 00 11 01 ** ** ** ** ");
+    }
+    void keyBytesMasked()
+    {
+        QFETCH(bool, crc);
+        Addressing addressing;
+        addressing.crc = crc;
+        const QByteArray frame = buildRequest(addressing, 0x0011, QByteArray::fromHex("01ABCD"));
+        QTEST(maskedHexText(frame, requestPayloadOffset(addressing), KeySpans { KeySpan { 1, 2 } }), "text");
+        // Without key bytes nothing is masked.
+        QCOMPARE(maskedHexText(frame, requestPayloadOffset(addressing), KeySpans()), hexText(frame));
+    }
+
     void hexPayload_data()
     {
         QTest::addColumn<QString>("text");

@@ -49,7 +49,8 @@ private slots:
         const QSet<QString> builtSections { "tsNet", "tsCom", "gbLedMode", "gbReaderAction", "tsCommand", "gbCommand",
             "gbID", "gbCOMM", "gbDeviceName", "gbUtility", "gbCardType", "tsComm",
             "gbDisplaySet", "gbKeypad", "gbPinError", "gbClock", "gbDisplay", "gbDisplayTitle", "gbShowMessage", "tsMessageStatus",
-            "gbMessageAction" };
+            "gbMessageAction",
+            "gbAutoSend", "gbInterface", "gbCardTest", "gbDIDONoNc", "gbDIDOTest" };
         WindowFixture f;
         f.open();
         QString section;
