@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "bytes.h"
+#include "identity.h"
 
 namespace q3l {
 
@@ -89,22 +89,16 @@ qint64 perReaderMs(const ScanPlan &plan)
 
 std::optional<ScanHit> decodeIdentityReply(const std::uint8_t *reply, int count)
 {
+    const auto identity = decodeIdentity(reply, count);
+    if (!identity)
+        return std::nullopt;
     ScanHit hit;
-    if (count == 15) {
-        hit.model = readU16(reply, 7);
-        hit.serial = readU32(reply, 9);
-        hit.id = readU16(reply, 13);
-        return hit;
-    }
-    if (count == 23) {
-        hit.longForm = true;
-        hit.model = readU16(reply, 7);
-        hit.id = readU16(reply, 9);
-        hit.version = readU16(reply, 11);
-        hit.serial = readU32(reply, 15);
-        return hit;
-    }
-    return std::nullopt;
+    hit.longForm = identity->longForm;
+    hit.model = identity->modelCode;
+    hit.id = identity->deviceId;
+    hit.version = identity->version;
+    hit.serial = identity->serial;
+    return hit;
 }
 
 QString decodeNameReply(const std::uint8_t *reply, int count, ReaderCodePage codePage)
