@@ -8,15 +8,11 @@
 #include "frame.h"
 #include "readerlogic.h"
 #include "readertext.h"
+#include "testbytes.h"
 
 using namespace q3l;
 
 namespace {
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 
 const std::uint8_t *bytes(const QByteArray &b)
 {

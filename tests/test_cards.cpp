@@ -16,6 +16,7 @@
 #include "cpukeys.h"
 #include "mifare.h"
 #include "readerlogic.h"
+#include "testbytes.h"
 #include "widgets.h"
 #include "windowfixture.h"
 
@@ -24,11 +25,6 @@ using namespace q3l;
 Q_DECLARE_METATYPE(q3l::KeySpans)
 
 namespace {
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
 const std::uint8_t *bytes(const QByteArray &reply)
 {
     return reinterpret_cast<const std::uint8_t *>(reply.constData());

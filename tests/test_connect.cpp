@@ -8,16 +8,13 @@
 #include <QTabWidget>
 
 #include "identity.h"
+#include "testbytes.h"
 #include "widgets.h"
 #include "windowfixture.h"
 
 using namespace q3l;
 
 namespace {
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 const std::uint8_t *bytes(const QByteArray &b)
 {
     return reinterpret_cast<const std::uint8_t *>(b.constData());

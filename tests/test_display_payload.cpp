@@ -9,15 +9,11 @@
 #include "keypad.h"
 #include "readerlogic.h"
 #include "statustexts.h"
+#include "testbytes.h"
 
 using namespace q3l;
 
 namespace {
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 
 QByteArray zeros(int n)
 {

@@ -12,16 +12,12 @@
 #include "keylcdpage.h"
 #include "messagepage.h"
 #include "statustexts.h"
+#include "testbytes.h"
 #include "windowfixture.h"
 
 using namespace q3l;
 
 namespace {
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 
 QByteArray zeros(int n)
 {

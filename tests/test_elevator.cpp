@@ -8,6 +8,7 @@
 #include <QTabWidget>
 
 #include "callframe.h"
+#include "testbytes.h"
 #include "windowfixture.h"
 
 using namespace q3l;
@@ -16,11 +17,6 @@ Q_DECLARE_METATYPE(q3l::CallForm)
 Q_DECLARE_METATYPE(q3l::LiftSize)
 
 namespace {
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 
 QString spaced(const char *text)
 {

@@ -3,16 +3,10 @@
 
 #include "crc16.h"
 #include "frame.h"
+#include "testbytes.h"
 #include "transaction.h"
 
 using namespace q3l;
-
-namespace {
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-} // namespace
 
 class TestFrame : public QObject
 {

@@ -7,16 +7,10 @@
 #include <QLineEdit>
 
 #include "messagemode.h"
+#include "testbytes.h"
 #include "windowfixture.h"
 
 using namespace q3l;
-
-namespace {
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-} // namespace
 
 class TestMessageMode : public QObject
 {

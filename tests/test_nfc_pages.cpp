@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include "testbytes.h"
 #include "widgets.h"
 #include "wiegandpage.h"
 #include "windowfixture.h"
@@ -43,11 +44,6 @@ struct Traffic {
         return n;
     }
 };
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 
 QColor panelColor(const WindowFixture &f, const char *name)
 {

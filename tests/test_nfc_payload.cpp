@@ -5,16 +5,12 @@
 #include "exciter.h"
 #include "nfcmode.h"
 #include "ntagblock.h"
+#include "testbytes.h"
 #include "wiegandpoll.h"
 
 using namespace q3l;
 
 namespace {
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 
 // A reply as the link hands it over: the 7 header bytes, then the payload.
 QByteArray reply(const QByteArray &payload)

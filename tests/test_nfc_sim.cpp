@@ -4,16 +4,12 @@
 
 #include "frame.h"
 #include "readerlogic.h"
+#include "testbytes.h"
 
 using namespace q3l;
 using namespace q3l::sim;
 
 namespace {
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 
 struct Sim {
     explicit Sim(const QString &card = QStringLiteral("m1"), NfcOptions nfc = {})

@@ -8,15 +8,11 @@
 #include "frame.h"
 #include "outputinterface.h"
 #include "readerlogic.h"
+#include "testbytes.h"
 
 using namespace q3l;
 
 namespace {
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
 const std::uint8_t *bytes(const QByteArray &data)
 {
     return reinterpret_cast<const std::uint8_t *>(data.constData());

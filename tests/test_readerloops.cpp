@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "testbytes.h"
 #include "texttable.h"
 #include "widgets.h"
 #include "windowfixture.h"
@@ -15,11 +16,6 @@
 using namespace q3l;
 
 namespace {
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
 const QByteArray kEmpty;
 
 // Every request the window puts on the link, in order.

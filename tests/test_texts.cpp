@@ -46,11 +46,10 @@ private slots:
         // Groups and pages whose controls are all built; rows belong to the last page or group
         // named before them in the caption list.
         // Groups as they are built, one line per part of the tool.
-        const QSet<QString> builtSections { "tsNet", "tsCom", "gbLedMode", "gbReaderAction", "tsCommand", "gbCommand",
-            "gbID", "gbCOMM", "gbDeviceName", "gbUtility", "gbCardType", "tsComm",
-            "gbDisplaySet", "gbKeypad", "gbPinError", "gbClock", "gbDisplay", "gbDisplayTitle", "gbShowMessage", "tsMessageStatus",
-            "gbMessageAction",
-            "gbAutoSend", "gbInterface", "gbCardTest", "gbDIDONoNc", "gbDIDOTest" };
+        const QSet<QString> builtSections { "tsNet", "tsCom", "gbLedMode", "gbReaderAction", "tsCommand", "gbCommand", "gbID", "gbCOMM",
+            "gbDeviceName", "gbUtility", "gbCardType", "tsComm", "gbDisplaySet", "gbKeypad", "gbPinError", "gbClock", "gbDisplay",
+            "gbDisplayTitle", "gbShowMessage", "tsMessageStatus", "gbMessageAction", "gbAutoSend", "gbInterface", "gbCardTest",
+            "gbDIDONoNc", "gbDIDOTest" };
         WindowFixture f;
         f.open();
         QString section;
