@@ -121,12 +121,18 @@ private slots:
         {
             Link link;
             link.setConnectTimeoutMs(60000);
-            QTimer::singleShot(200, &link, [&link] { link.close(); });
-            QElapsedTimer clock;
-            clock.start();
-            QVERIFY(!QCoro::waitFor(link.open(tcpTo(stuck.port()))));
+            bool done = false;
+            bool opened = true;
+            auto connecting = [&]() -> QCoro::Task<> {
+                opened = co_await link.open(tcpTo(stuck.port()));
+                done = true;
+            };
+            connecting();
+            QTest::qWait(200);
+            link.close();
+            QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+            QVERIFY(!opened);
             QCOMPARE(link.openFailure().kind, OpenFailure::Closed);
-            QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
             QVERIFY(!link.isOpen());
         }
         // The window: "Connect device", then closing it while the connect waits.
