@@ -39,11 +39,11 @@ QString openFailureText(const OpenFailure &failure)
     case OpenFailure::NoPortName:
         return QStringLiteral("no serial port is named");
     case OpenFailure::PortMissing:
-        return QStringLiteral("%1 is not there (adapter unplugged?)").arg(arg(0));
+        return QStringLiteral("%1 is not there (unplugged?); R refreshes the list.").arg(arg(0));
     case OpenFailure::PortNoPermission:
-        return QStringLiteral("no permission to open %1: the user must be in the group %2, then log in again").arg(arg(0), arg(1));
+        return QStringLiteral("no rights to %1: join group %2, then log in again.").arg(arg(0), arg(1));
     case OpenFailure::PortBusy:
-        return QStringLiteral("%1 is in use by another program").arg(arg(0));
+        return QStringLiteral("%1 is in use by another program.").arg(arg(0));
     case OpenFailure::PortOpenFailed:
         return QStringLiteral("%1 cannot be opened: %2").arg(arg(0), arg(1));
     case OpenFailure::LineSettingsRejected:
@@ -53,7 +53,7 @@ QString openFailureText(const OpenFailure &failure)
     case OpenFailure::PortNumber:
         return QStringLiteral("port \"%1\" is not a number from 1 to 65535").arg(arg(0));
     case OpenFailure::Refused:
-        return QStringLiteral("%1 refused the connection (nothing listens there)").arg(arg(0));
+        return QStringLiteral("%1 refused the connection (nothing listens there).").arg(arg(0));
     case OpenFailure::NoAnswer:
         return QStringLiteral("%1 did not answer within %2 s").arg(arg(0), arg(1));
     case OpenFailure::ConnectFailed:

@@ -132,7 +132,7 @@ private slots:
         const QString status = f.window->statusText();
         QCOMPARE(
             status, linkText(580, English) + QStringLiteral(" - ") + linkText(TextPortNoPermission, English).arg(sim.ptyPath(), group));
-        QVERIFY(status.contains(QLatin1String("log out and in again")));
+        QVERIFY(status.contains(QLatin1String("log in again")));
         QVERIFY(f.text("edCmdTX").isEmpty());
     }
 
