@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "commandhost.h"
+#include "linktexts.h"
 #include "transaction.h"
 
 namespace q3l {
@@ -143,14 +144,23 @@ QCoro::Task<> CommandPage::btnSendCommandClick()
     edCommandTX->clear();
     edCommandRecv->clear();
     edRecvAsc->clear();
-    // Refuse text that is not hex before anything is sent.
+    // Every typed character must land in a byte, in order; anything else is refused before
+    // anything is sent.
+    const QString commandCaption = fieldCaption(m_host.Text(847));
     if (!parseHexCommand(edCommandSend->text())) {
-        m_host.RefuseInput(FieldError { fieldCaption(m_host.Text(847)), edCommandSend->text(), m_host.Text(TextExpectHexNumber).arg(4) });
+        m_host.RefuseInput(FieldError { commandCaption, edCommandSend->text(), m_host.Text(TextExpectCommandBytes) });
         co_return;
     }
-    if (!parseHexPayload(edCommandSendData->text())) {
-        m_host.RefuseInput(FieldError { fieldCaption(m_host.Text(847)) + QStringLiteral(" - ") + m_host.Text(TextDataField),
-            edCommandSendData->text(), m_host.Text(TextExpectHexText) });
+    const QString dataCaption = commandCaption + QStringLiteral(" - ") + m_host.Text(TextDataField);
+    const auto payload = parseHexPayload(edCommandSendData->text());
+    if (!payload) {
+        m_host.RefuseInput(FieldError { dataCaption, edCommandSendData->text(), m_host.Text(TextExpectHexPairs) });
+        co_return;
+    }
+    FieldError addressError;
+    if (const auto chosen = addressing(&addressError); chosen && payload->size() > maxPayloadLength(*chosen)) {
+        m_host.RefuseCommand(
+            m_host.Text(TextPayloadTooLong).arg(dataCaption, QString::number(payload->size()), QString::number(maxPayloadLength(*chosen))));
         co_return;
     }
     if (!co_await m_host.BeginCommand()) {

@@ -4,16 +4,16 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTabWidget>
-#include <QTimer>
+#include <QTemporaryDir>
 
 #include <QCoroTimer>
 
 #include <cstdio>
+#include <memory>
 
+#include "commandline.h"
 #include "commandpage.h"
 #include "mainwindow.h"
 
@@ -50,42 +50,52 @@ QCoro::Task<> runDemoScript(q3l::TfrmModule *window, QString shotPath)
 
 int main(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (q3l::asksForHelpOrVersion(arguments)) {
+        // Answered without a window system: works over ssh and on a machine without a display.
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("q3l-tools"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(Q3L_VERSION));
+        QCommandLineParser parser;
+        q3l::addCommandLineOptions(parser);
+        parser.process(app);
+        return 0;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Q3L Tools"));
-
+    QApplication::setApplicationVersion(QStringLiteral(Q3L_VERSION));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Configure, test and service Q3L card readers."));
-    parser.addHelpOption();
-    QCommandLineOption demo(QStringLiteral("demo"),
-        QStringLiteral("Try the tool on a simulated reader at 127.0.0.1:<port>; settings go to a separate file."), QStringLiteral("port"));
-    QCommandLineOption settings(QStringLiteral("settings"), QStringLiteral("Keep settings in this INI file."), QStringLiteral("file"));
-    QCommandLineOption shot(QStringLiteral("screenshot"),
-        QStringLiteral("Connect, send the identity request, save a picture of the window and quit."), QStringLiteral("png"));
-    QCommandLineOption mute(QStringLiteral("mute"), QStringLiteral("No beeps."));
-    parser.addOptions({ demo, settings, shot, mute });
+    q3l::addCommandLineOptions(parser);
     parser.process(app);
+    QString error;
+    const auto commandLine = q3l::readCommandLine(parser, &error);
+    if (!commandLine) {
+        std::fprintf(stderr, "q3l-tools: %s\nTry 'q3l-tools --help'.\n", qPrintable(error));
+        return 2;
+    }
 
-    q3l::WindowOptions options;
-    options.settingsPath = parser.value(settings);
-    options.muted = parser.isSet(mute);
-    if (parser.isSet(demo) && options.settingsPath.isEmpty()) {
-        const QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-        options.settingsPath = QDir(dir).filePath(QStringLiteral("q3l-tools-demo.ini"));
+    q3l::WindowOptions options = commandLine->window;
+    // The demonstration keeps its settings in a folder of its own, made for this run and
+    // readable by this user only, never in a fixed name that another user could plant.
+    std::unique_ptr<QTemporaryDir> demoDir;
+    if (!commandLine->demoPort.isEmpty() && options.settingsPath.isEmpty()) {
+        demoDir = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).filePath(QStringLiteral("q3l-tools-demo-XXXXXX")));
+        if (!demoDir->isValid()) {
+            std::fprintf(stderr, "q3l-tools: cannot make a folder for the demo settings: %s\n", qPrintable(demoDir->errorString()));
+            return 1;
+        }
+        options.settingsPath = demoDir->filePath(QStringLiteral("settings.ini"));
         // The simulated reader of the demo takes device-name writes behind this code
         // (run.sh starts it with the same one).
         QSettings demoSettings(options.settingsPath, QSettings::IniFormat);
-        if (!demoSettings.contains(QStringLiteral("NameWriteCode")))
-            demoSettings.setValue(QStringLiteral("NameWriteCode"), QStringLiteral("5A3CC3A5"));
+        demoSettings.setValue(QStringLiteral("NameWriteCode"), QStringLiteral("5A3CC3A5"));
     }
     q3l::TfrmModule window(options);
-    if (parser.isSet(demo)) {
-        window.findChild<QLineEdit *>(QStringLiteral("edIP"))->setText(QStringLiteral("127.0.0.1"));
-        window.findChild<QLineEdit *>(QStringLiteral("edPort"))->setText(parser.value(demo));
-        auto *pcPort = window.findChild<QTabWidget *>(QStringLiteral("pcPort"));
-        pcPort->setCurrentWidget(window.findChild<QWidget *>(QStringLiteral("tsNet")));
-    }
     window.show();
-    if (parser.isSet(shot))
-        runDemoScript(&window, parser.value(shot));
+    if (!commandLine->screenshot.isEmpty())
+        runDemoScript(&window, commandLine->screenshot);
     return app.exec();
 }

@@ -34,6 +34,7 @@
 #include "firmwarepage.h"
 #include "identity.h"
 #include "keylcdpage.h"
+#include "linktexts.h"
 #include "m1page.h"
 #include "messagepage.h"
 #include "monitortexts.h"
@@ -65,6 +66,7 @@ TfrmModule::TfrmModule(const WindowOptions &options, QWidget *parent)
     , m_settings(options.settingsPath)
     , m_link(this)
     , m_transaction(&m_link)
+    , m_linkOverride(options.link)
 {
     setObjectName(QStringLiteral("frmModule"));
     m_beeper.setMuted(options.muted);
@@ -329,6 +331,19 @@ void TfrmModule::FormCreate()
     m_identity.DeviceIoCount = 16;
 
     m_settings.load();
+    if (m_linkOverride) {
+        // Link settings given for this run: in use and shown, stored only by a connect.
+        const LinkOverride &link = *m_linkOverride;
+        m_settings.LinkType = link.useTcp ? 1 : 0;
+        if (link.useTcp) {
+            m_settings.NetIP = link.netIp;
+            m_settings.NetPort = link.netPort;
+        } else {
+            m_settings.ComPortName = link.comPortName;
+            if (!link.comBaudRate.isEmpty())
+                m_settings.ComBaudRate = link.comBaudRate;
+        }
+    }
     LoadPortList();
     edIP->setText(m_settings.NetIP);
     edPort->setText(m_settings.NetPort);
@@ -525,7 +540,7 @@ QCoro::Task<bool> TfrmModule::BeginCommand()
         co_return false;
     }
     m_refusal.reset();
-    m_openReason.clear();
+    m_openFailure = OpenFailure();
     // A detail left by a step that still ended in success must not be told of a later failure.
     m_transaction.ErrorDetail.clear();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -545,7 +560,7 @@ QCoro::Task<bool> TfrmModule::BeginCommand()
         chkHiSpeed->setVisible(!m_useTcp);
     const bool opened = co_await m_link.open(m_settings.linkSettings(m_useTcp));
     if (!opened)
-        m_openReason = m_link.openError();
+        m_openFailure = m_link.openFailure();
     co_return opened;
 }
 
@@ -572,8 +587,9 @@ void TfrmModule::ReportOpenError()
         const FieldError error = *m_refusal;
         m_refusal.reset();
         setStatus(Text(TextFieldRefused).arg(error.field, error.value, error.expected));
-    } else if (!m_openReason.isEmpty()) {
-        setStatus(Text(580) + QStringLiteral(" - ") + m_openReason);
+    } else if (m_openFailure.kind != OpenFailure::None) {
+        // The reason, and the fix where there is one, in the window's language.
+        setStatus(Text(580) + QStringLiteral(" - ") + linkFailureText(m_openFailure, [this](int id) { return Text(id); }));
     } else {
         setStatus(Text(580));
     }

@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+#include <optional>
+
 #include <QCoroTask>
 
 #include "appsettings.h"
@@ -33,9 +35,20 @@ class ShapeIndicator;
 class TrafficPanel;
 struct ScanHit;
 
+// Link settings for one run (from the command line): shown in the link controls in place of
+// the stored ones, and stored only as every setting is, after a connect identified a reader.
+struct LinkOverride {
+    bool useTcp = false;
+    QString comPortName;
+    QString comBaudRate; // empty: as stored
+    QString netIp;
+    QString netPort;
+};
+
 struct WindowOptions {
     QString settingsPath; // empty: the standard settings location
     bool muted = false; // no sound (tests, headless runs)
+    std::optional<LinkOverride> link;
 };
 
 // The main window: link settings, status panel, identity panels, the function pages and the
@@ -138,7 +151,8 @@ private:
     int m_commandTag = 0;
     int m_busyTag = 0;
     std::optional<FieldError> m_refusal;
-    QString m_openReason;
+    std::optional<LinkOverride> m_linkOverride;
+    OpenFailure m_openFailure;
 
     QAction *mnuEnglish = nullptr;
     QAction *mnuSimplified = nullptr;

@@ -59,6 +59,11 @@ int addressWidth(AddressMode mode)
     return 0;
 }
 
+int maxPayloadLength(const Addressing &addressing)
+{
+    return kReplyBufferSize - 7 - addressWidth(addressing.mode) - (addressing.crc ? 2 : 0);
+}
+
 QByteArray buildRequest(const Addressing &addressing, std::uint16_t command, const QByteArray &payload)
 {
     return frame(kRequestStart, addressing, command, payload);

@@ -30,6 +30,9 @@ std::uint16_t modeWord(const Addressing &addressing);
 // Number of address bytes for a mode: 0, 2 or 4.
 int addressWidth(AddressMode mode);
 
+// The longest payload whose request frame fits the 1500-byte buffer with this addressing.
+int maxPayloadLength(const Addressing &addressing);
+
 // 05, length, mode word, command, address, payload, [CRC]; all big-endian.
 QByteArray buildRequest(const Addressing &addressing, std::uint16_t command, const QByteArray &payload);
 

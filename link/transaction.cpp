@@ -9,34 +9,73 @@
 
 namespace q3l {
 
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+// Bytes written as pairs of hexadecimal digits; groups of pairs separated by blanks or tabs.
+// Every character lands in a byte, in order, or the text is refused.
+std::optional<QByteArray> hexPairs(const QString &text, qsizetype maxBytes)
+{
+    QByteArray bytes;
+    qsizetype groupDigits = 0;
+    int high = -1;
+    for (const QChar c : text) {
+        if (isBlank(c)) {
+            if (groupDigits % 2 != 0)
+                return std::nullopt;
+            groupDigits = 0;
+            continue;
+        }
+        const int digit = hexDigit(c);
+        if (digit < 0)
+            return std::nullopt;
+        ++groupDigits;
+        if (high < 0) {
+            high = digit;
+            continue;
+        }
+        if (bytes.size() >= maxBytes)
+            return std::nullopt;
+        bytes.append(static_cast<char>((high << 4) | digit));
+        high = -1;
+    }
+    if (high >= 0)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
 std::optional<QByteArray> parseHexPayload(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    const int length = static_cast<int>(trimmed.size());
-    // Three characters per byte when the bytes are written with blanks between them.
-    const int step = (length > 2 && text.size() > 2 && text.at(2) == QLatin1Char(' ')) ? 3 : 2;
-    QByteArray payload;
-    for (int p = 0; p < length; p += step) {
-        const QString piece = text.mid(p, step).trimmed();
-        bool ok = false;
-        const uint value = piece.toUInt(&ok, 16);
-        if (!ok || piece.isEmpty() || piece.startsWith(QLatin1Char('+')) || piece.startsWith(QLatin1Char('-')))
-            return std::nullopt;
-        payload.append(static_cast<char>(value & 0xFF));
-    }
-    if (payload.size() > kReplyBufferSize)
-        return std::nullopt;
-    return payload;
+    return hexPairs(text, kReplyBufferSize);
 }
 
 std::optional<std::uint16_t> parseHexCommand(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    bool ok = false;
-    const uint value = trimmed.toUInt(&ok, 16);
-    if (!ok || trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('+')) || value > 0xFFFF)
+    const auto bytes = hexPairs(text, 2);
+    if (!bytes || bytes->isEmpty())
         return std::nullopt;
-    return static_cast<std::uint16_t>(value);
+    std::uint16_t code = 0;
+    for (const char byte : *bytes)
+        code = static_cast<std::uint16_t>((code << 8) | static_cast<std::uint8_t>(byte));
+    return code;
 }
 
 QString maskedHexText(const QByteArray &frame, int payloadOffset, const KeySpans &keys)
@@ -91,6 +130,11 @@ QCoro::Task<bool> Transaction::TransactCommand(std::uint16_t command, QByteArray
 QCoro::Task<bool> Transaction::TransactCommand(std::uint16_t command, QByteArray payload, const KeySpans &keys)
 {
     const Addressing used = addressing;
+    if (payload.size() > maxPayloadLength(used)) {
+        // The frame would not fit the reader's buffer (nor the reply buffer): nothing is sent.
+        ReplyTimeoutMs = 500;
+        co_return false;
+    }
     const QByteArray request = buildRequest(used, command, payload);
     TxHexText = keys.isEmpty() ? hexText(request) : maskedHexText(request, requestPayloadOffset(used), keys);
     emit txTextChanged(TxHexText);
@@ -126,6 +170,9 @@ QCoro::Task<bool> Transaction::TransactCommand(std::uint16_t command, QByteArray
         if (remaining < 0)
             break;
         const QByteArray chunk = co_await m_link->readSome(static_cast<int>(remaining) + 1);
+        // The read may come back after the deadline: what it brings then is too late.
+        if (clock.elapsed() > ReplyTimeoutMs || sinceSend.elapsed() > ReplyLimitMs)
+            break;
         if (chunk.isEmpty())
             continue;
         if (m_observer)
@@ -171,7 +218,7 @@ QCoro::Task<bool> Transaction::SendHexCommand(QString commandText, QString dataT
 {
     const auto command = parseHexCommand(commandText);
     const auto payload = parseHexPayload(dataText);
-    if (!command || !payload)
+    if (!command || !payload || payload->size() > maxPayloadLength(addressing))
         co_return false;
     co_return co_await TransactCommand(*command, *payload);
 }

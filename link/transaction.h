@@ -32,10 +32,12 @@ QString maskedHexText(const QByteArray &frame, int payloadOffset, const KeySpans
 // Offset of the payload in a request frame with this addressing.
 int requestPayloadOffset(const Addressing &addressing);
 
-// Hex text of a payload: bytes run together ("010203") or with one blank between them
-// ("01 02 03"). Returns nullopt when a piece is not hexadecimal.
+// Hex text of a payload: pairs of hexadecimal digits, run together ("010203") or in groups
+// separated by any blanks or tabs ("01 02 03", "0102 03"); blanks around the text are
+// ignored. nullopt when any character is not part of a pair (an odd digit count in a group,
+// any other character), or for more than kReplyBufferSize bytes.
 std::optional<QByteArray> parseHexPayload(const QString &text);
-// Command code as hexadecimal text ("0001"); nullopt when it is not hexadecimal or empty.
+// Command code as one or two bytes in the same form ("0001", "01"); nullopt otherwise.
 std::optional<std::uint16_t> parseHexCommand(const QString &text);
 
 // One request and its reply over an open link: frames the command, sends it, collects the
@@ -57,11 +59,12 @@ public:
     // Text put into ErrorDetail on a reply CRC failure (in the window's language).
     std::function<QString()> crcErrorText = [] { return QStringLiteral("CRC error!"); };
 
+    // A payload longer than maxPayloadLength(addressing) is not sent: the result is false.
     QCoro::Task<bool> TransactCommand(std::uint16_t command, QByteArray payload);
     // keys marks the payload bytes that hold a key (masked in TxHexText and in what is signalled).
     QCoro::Task<bool> TransactCommand(std::uint16_t command, QByteArray payload, const KeySpans &keys);
-    // Command and payload given as hex text. A text that does not convert sends nothing and
-    // returns false.
+    // Command and payload given as hex text. A text that does not convert, or a payload too
+    // long for one frame (maxPayloadLength), sends nothing and returns false.
     QCoro::Task<bool> SendHexCommand(QString commandText, QString dataText);
 
     // Tells every byte of every exchange to a traffic recorder (nullptr: nobody listens).

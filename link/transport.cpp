@@ -1,33 +1,84 @@
 #include "transport.h"
 
-#include <QCoroAbstractSocket>
-#include <QCoroIODevice>
-#include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <QTcpSocket>
 
-#include <chrono>
+#include <cerrno>
+
+#ifdef Q_OS_UNIX
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "signalwait.h"
 
 namespace q3l {
 
-std::optional<SerialLineSettings> parseLineSettings(const QString &text, QString *reason)
+QString openFailureText(const OpenFailure &failure)
 {
-    auto fail = [&](const QString &why) -> std::optional<SerialLineSettings> {
-        if (reason)
-            *reason = why;
+    const QStringList &a = failure.args;
+    auto arg = [&a](int i) { return a.value(i); };
+    switch (failure.kind) {
+    case OpenFailure::None:
+        return QString();
+    case OpenFailure::LineSettingsForm:
+        return QStringLiteral("line settings \"%1\" are not baud,parity,data bits,stop bits").arg(arg(0));
+    case OpenFailure::BaudRate:
+        return QStringLiteral("baud rate \"%1\" is not a positive number").arg(arg(0));
+    case OpenFailure::Parity:
+        return QStringLiteral("parity \"%1\" is not n, e or o").arg(arg(0));
+    case OpenFailure::DataBits:
+        return QStringLiteral("data bits \"%1\" are not 5 to 8").arg(arg(0));
+    case OpenFailure::StopBits:
+        return QStringLiteral("stop bits \"%1\" are not 1, 1.5 or 2").arg(arg(0));
+    case OpenFailure::NoPortName:
+        return QStringLiteral("no serial port is named");
+    case OpenFailure::PortMissing:
+        return QStringLiteral("%1 is not there (unplugged?); R refreshes the list.").arg(arg(0));
+    case OpenFailure::PortNoPermission:
+        return QStringLiteral("no rights to %1: join group %2, then log in again.").arg(arg(0), arg(1));
+    case OpenFailure::PortBusy:
+        return QStringLiteral("%1 is in use by another program.").arg(arg(0));
+    case OpenFailure::PortOpenFailed:
+        return QStringLiteral("%1 cannot be opened: %2").arg(arg(0), arg(1));
+    case OpenFailure::LineSettingsRejected:
+        return QStringLiteral("%1 does not take the line settings \"%2\": %3").arg(arg(0), arg(1), arg(2));
+    case OpenFailure::Address:
+        return QStringLiteral("address \"%1\" is not a dotted IPv4 address").arg(arg(0));
+    case OpenFailure::PortNumber:
+        return QStringLiteral("port \"%1\" is not a number from 1 to 65535").arg(arg(0));
+    case OpenFailure::Refused:
+        return QStringLiteral("%1 refused the connection (nothing listens there).").arg(arg(0));
+    case OpenFailure::NoAnswer:
+        return QStringLiteral("%1 did not answer within %2 s").arg(arg(0), arg(1));
+    case OpenFailure::ConnectFailed:
+        return QStringLiteral("%1 cannot be reached: %2").arg(arg(0), arg(1));
+    case OpenFailure::Closed:
+        return QStringLiteral("closed while connecting");
+    }
+    return QString();
+}
+
+std::optional<SerialLineSettings> parseLineSettings(const QString &text, OpenFailure *failure)
+{
+    auto fail = [&](OpenFailure::Kind kind, const QString &value) -> std::optional<SerialLineSettings> {
+        if (failure)
+            *failure = OpenFailure { kind, { value } };
         return std::nullopt;
     };
     const QStringList parts = text.split(QLatin1Char(','));
     if (parts.size() != 4)
-        return fail(QStringLiteral("line settings \"%1\" are not baud,parity,data bits,stop bits").arg(text));
+        return fail(OpenFailure::LineSettingsForm, text);
     SerialLineSettings settings;
     bool ok = false;
     const int baud = parts[0].trimmed().toInt(&ok, 10);
     if (!ok || baud <= 0)
-        return fail(QStringLiteral("baud rate \"%1\" is not a positive number").arg(parts[0].trimmed()));
+        return fail(OpenFailure::BaudRate, parts[0].trimmed());
     settings.baudRate = baud;
     const QString parity = parts[1].trimmed().toLower();
     if (parity == QLatin1String("n"))
@@ -37,10 +88,10 @@ std::optional<SerialLineSettings> parseLineSettings(const QString &text, QString
     else if (parity == QLatin1String("o"))
         settings.parity = QSerialPort::OddParity;
     else
-        return fail(QStringLiteral("parity \"%1\" is not n, e or o").arg(parts[1].trimmed()));
+        return fail(OpenFailure::Parity, parts[1].trimmed());
     const int bits = parts[2].trimmed().toInt(&ok, 10);
     if (!ok || bits < 5 || bits > 8)
-        return fail(QStringLiteral("data bits \"%1\" are not 5 to 8").arg(parts[2].trimmed()));
+        return fail(OpenFailure::DataBits, parts[2].trimmed());
     settings.dataBits = static_cast<QSerialPort::DataBits>(bits);
     const QString stop = parts[3].trimmed();
     if (stop == QLatin1String("1"))
@@ -50,7 +101,16 @@ std::optional<SerialLineSettings> parseLineSettings(const QString &text, QString
     else if (stop == QLatin1String("2"))
         settings.stopBits = QSerialPort::TwoStop;
     else
-        return fail(QStringLiteral("stop bits \"%1\" are not 1, 1.5 or 2").arg(stop));
+        return fail(OpenFailure::StopBits, stop);
+    return settings;
+}
+
+std::optional<SerialLineSettings> parseLineSettings(const QString &text, QString *reason)
+{
+    OpenFailure failure;
+    const auto settings = parseLineSettings(text, &failure);
+    if (!settings && reason)
+        *reason = openFailureText(failure);
     return settings;
 }
 
@@ -115,6 +175,21 @@ QStringList availablePortNames()
     return names;
 }
 
+QString deviceGroup(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return QString();
+    if (const struct group *owner = ::getgrgid(info.st_gid))
+        return QString::fromLocal8Bit(owner->gr_name);
+    return QString::number(info.st_gid);
+#else
+    Q_UNUSED(path);
+    return QString();
+#endif
+}
+
 Link::Link(QObject *parent)
     : QObject(parent)
 { }
@@ -138,27 +213,56 @@ bool Link::isOpen() const
     return m_serial && m_serial->isOpen();
 }
 
+bool Link::fail(OpenFailure::Kind kind, QStringList args)
+{
+    m_failure = OpenFailure { kind, std::move(args) };
+    return false;
+}
+
+OpenFailure Link::serialOpenFailure(const QString &portName) const
+{
+    switch (m_serial->error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return OpenFailure { OpenFailure::PortMissing, { portName } };
+    case QSerialPort::PermissionError:
+#ifdef Q_OS_UNIX
+        // The same error stands for missing rights and for a port another program holds
+        // (its lock or its exclusive mark): only the file's own rights tell them apart.
+        if (::access(QFile::encodeName(portName).constData(), R_OK | W_OK) != 0 && errno == EACCES) {
+            const QString group = deviceGroup(portName);
+            return OpenFailure { OpenFailure::PortNoPermission, { portName, group.isEmpty() ? QStringLiteral("dialout") : group } };
+        }
+        return OpenFailure { OpenFailure::PortBusy, { portName } };
+#else
+        // Windows opens ports without sharing: a port that exists but cannot be had is in use.
+        return OpenFailure { OpenFailure::PortBusy, { portName } };
+#endif
+    default:
+        break;
+    }
+    return OpenFailure { OpenFailure::PortOpenFailed, { portName, m_serial->errorString() } };
+}
+
 QCoro::Task<bool> Link::open(LinkSettings settings)
 {
     close();
-    m_openError.clear();
+    m_failure = OpenFailure();
     m_tcp = settings.useTcp;
     if (!m_tcp) {
-        QString reason;
-        const auto line = parseLineSettings(settings.comBaudRate, &reason);
+        // Opening a port does not wait: the system answers at once.
+        OpenFailure lineFailure;
+        const auto line = parseLineSettings(settings.comBaudRate, &lineFailure);
         if (!line) {
-            m_openError = reason;
+            m_failure = lineFailure;
             co_return false;
         }
         const QString portName = systemPortName(settings.comPortName);
-        if (portName.isEmpty()) {
-            m_openError = QStringLiteral("no serial port is named");
-            co_return false;
-        }
+        if (portName.isEmpty())
+            co_return fail(OpenFailure::NoPortName);
         m_serial = std::make_unique<QSerialPort>();
         m_serial->setPortName(portName);
         if (!m_serial->open(QIODevice::ReadWrite)) {
-            m_openError = QStringLiteral("%1: %2").arg(portName, m_serial->errorString());
+            m_failure = serialOpenFailure(portName);
             m_serial.reset();
             co_return false;
         }
@@ -166,8 +270,7 @@ QCoro::Task<bool> Link::open(LinkSettings settings)
             && m_serial->setDataBits(line->dataBits) && m_serial->setStopBits(line->stopBits)
             && m_serial->setFlowControl(QSerialPort::NoFlowControl);
         if (!applied) {
-            m_openError
-                = QStringLiteral("%1: line settings \"%2\" rejected: %3").arg(portName, settings.comBaudRate, m_serial->errorString());
+            m_failure = OpenFailure { OpenFailure::LineSettingsRejected, { portName, settings.comBaudRate, m_serial->errorString() } };
             m_serial->close();
             m_serial.reset();
             co_return false;
@@ -177,34 +280,38 @@ QCoro::Task<bool> Link::open(LinkSettings settings)
     }
 
     const auto address = parseIpv4(settings.netIp);
-    if (!address) {
-        m_openError = QStringLiteral("address \"%1\" is not a dotted IPv4 address").arg(settings.netIp);
-        co_return false;
-    }
+    if (!address)
+        co_return fail(OpenFailure::Address, { settings.netIp });
     const auto port = parseTcpPort(settings.netPort);
-    if (!port) {
-        m_openError = QStringLiteral("port \"%1\" is not a number from 1 to 65535").arg(settings.netPort);
-        co_return false;
-    }
+    if (!port)
+        co_return fail(OpenFailure::PortNumber, { settings.netPort });
+    const QString peer = QStringLiteral("%1:%2").arg(QHostAddress(*address).toString()).arg(*port);
+
     m_socket = std::make_unique<QTcpSocket>();
     QTcpSocket *socket = m_socket.get();
+    enum { Connected, Failed, Gone };
+    SignalWait wait(m_connectTimeoutMs, this);
+    wait.on(socket, &QAbstractSocket::connected, Connected)
+        .on(socket, &QAbstractSocket::errorOccurred, Failed)
+        .on(socket, &QObject::destroyed, Gone)
+        .on(this, &Link::closing, Gone);
     socket->connectToHost(QHostAddress(*address), *port);
-    const bool connected = co_await qCoro(socket).waitForConnected(kConnectTimeoutMs);
-    if (m_socket.get() != socket) {
-        m_openError = QStringLiteral("closed while connecting");
-        co_return false;
+    const int outcome = co_await wait;
+    if (m_socket.get() != socket || outcome == Gone)
+        co_return fail(OpenFailure::Closed);
+    if (outcome == Connected && socket->state() == QAbstractSocket::ConnectedState) {
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        co_return true;
     }
-    if (!connected) {
-        // A peer that never answers leaves no socket error, only the time-out.
-        const QString why
-            = socket->error() == QAbstractSocket::UnknownSocketError ? QStringLiteral("no answer within 3 s") : socket->errorString();
-        m_openError = QStringLiteral("%1:%2: %3").arg(QHostAddress(*address).toString()).arg(*port).arg(why);
-        m_socket->abort();
-        m_socket.reset();
-        co_return false;
-    }
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    co_return true;
+    if (outcome == SignalWait::TimedOut)
+        fail(OpenFailure::NoAnswer, { peer, QString::number(m_connectTimeoutMs / 1000.0) });
+    else if (socket->error() == QAbstractSocket::ConnectionRefusedError)
+        fail(OpenFailure::Refused, { peer });
+    else
+        fail(OpenFailure::ConnectFailed, { peer, socket->errorString() });
+    m_socket->abort();
+    m_socket.reset();
+    co_return false;
 }
 
 void Link::close()
@@ -221,6 +328,7 @@ void Link::close()
         m_socket->abort();
         m_socket.release()->deleteLater();
     }
+    emit closing();
 }
 
 QByteArray Link::discardInput()
@@ -252,28 +360,38 @@ bool Link::write(const QByteArray &bytes)
 QCoro::Task<QByteArray> Link::readSome(int timeoutMs)
 {
     QIODevice *dev = device();
-    if (!dev || !isOpen()) {
-        if (timeoutMs > 0)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(timeoutMs));
+    const bool usable = dev && isOpen();
+    if (usable && dev->bytesAvailable() > 0)
+        co_return dev->readAll();
+    if (timeoutMs <= 0)
         co_return QByteArray();
-    }
-    if (dev->bytesAvailable() == 0 && timeoutMs > 0) {
-        QElapsedTimer waited;
-        waited.start();
+    QElapsedTimer waited;
+    waited.start();
+    if (usable) {
+        enum { Data, Trouble, Gone };
+        SignalWait wait(timeoutMs, this);
+        wait.on(dev, &QIODevice::readyRead, Data).on(dev, &QObject::destroyed, Gone).on(this, &Link::closing, Gone);
         if (m_tcp)
-            co_await qCoro(static_cast<QAbstractSocket *>(m_socket.get())).waitForReadyRead(timeoutMs);
+            wait.on(m_socket.get(), &QAbstractSocket::errorOccurred, Trouble).on(m_socket.get(), &QAbstractSocket::disconnected, Trouble);
         else
-            co_await qCoro(static_cast<QIODevice *>(m_serial.get())).waitForReadyRead(timeoutMs);
+            wait.on(m_serial.get(), &QSerialPort::errorOccurred, Trouble);
+        const int outcome = co_await wait;
         // The link may have been closed while waiting.
-        if (device() != dev || !dev->isOpen())
+        if (outcome == Gone || device() != dev || !dev->isOpen())
             co_return QByteArray();
-        // A wait that ended early without data (peer gone, device error) must not turn
-        // the caller's loop into a busy loop: sit out the rest of the time.
-        if (dev->bytesAvailable() == 0 && waited.elapsed() < timeoutMs)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(timeoutMs - waited.elapsed()));
-        if (device() != dev || !dev->isOpen())
-            co_return QByteArray();
+        if (dev->bytesAvailable() > 0)
+            co_return dev->readAll();
     }
+    // Nothing to wait on, or a wait that ended early without data (peer gone, device error):
+    // sit out the rest of the time, so that the caller's loop does not spin. close() ends it.
+    const qint64 left = timeoutMs - waited.elapsed();
+    if (left > 0) {
+        SignalWait rest(static_cast<int>(left), this);
+        rest.on(this, &Link::closing, 0);
+        co_await rest;
+    }
+    if (device() != dev || !dev || !dev->isOpen())
+        co_return QByteArray();
     co_return dev->readAll();
 }
 

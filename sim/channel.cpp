@@ -72,6 +72,7 @@ Channel::Channel(Simulator &simulator, QString name, Writer writer, QObject *par
     , m_name(std::move(name))
     , m_writer(std::move(writer))
 {
+    m_clock.start();
     m_stepTimer.setSingleShot(true);
     m_stepTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_stepTimer, &QTimer::timeout, this, &Channel::pump);
@@ -86,8 +87,13 @@ Channel::Channel(Simulator &simulator, QString name, Writer writer, QObject *par
 
 void Channel::receive(const QByteArray &bytes)
 {
-    m_stream.append(bytes);
     const bool verbose = m_simulator.verbose;
+    const qint64 dropped = m_stream.droppedAfterGap();
+    m_stream.append(bytes, m_clock.elapsed());
+    if (verbose && m_stream.droppedAfterGap() > dropped)
+        logLine(QStringLiteral("%1 dropped %2 bytes of a request left unfinished before a pause")
+                    .arg(m_name)
+                    .arg(m_stream.droppedAfterGap() - dropped));
     QByteArray frame;
     while (auto parsed = m_stream.next(verbose ? &frame : nullptr)) {
         const auto answer = m_simulator.bus.handle(*parsed, m_lineSpeed ? m_lineSpeed() : 0);

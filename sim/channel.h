@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -56,6 +57,7 @@ private:
     Writer m_writer;
     std::function<int()> m_lineSpeed;
     RequestStream m_stream;
+    QElapsedTimer m_clock; // arrival times of request bytes
     std::deque<WriteStep> m_queue;
     QTimer m_stepTimer;
     QTimer m_staleTimer;

@@ -94,6 +94,22 @@ std::pair<QHostAddress, quint16> tcpEndpoint(const QString &text)
     return { address, static_cast<quint16>(number) };
 }
 
+// "--version" alone asks for the program's version; "--version HEX" (an older spelling of
+// --fw-version) sets the simulated firmware version.
+QStringList withFirmwareVersionOption(QStringList arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument.startsWith(QLatin1String("--version="))) {
+            arguments[i] = QStringLiteral("--fw-version=") + argument.mid(10);
+        } else if (argument == QLatin1String("--version") && i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1Char('-'))) {
+            arguments[i] = QStringLiteral("--fw-version");
+            ++i;
+        }
+    }
+    return arguments;
+}
+
 QString endpointText(const QHostAddress &address, quint16 port)
 {
     if (address.protocol() == QAbstractSocket::IPv6Protocol)
@@ -111,11 +127,13 @@ int main(int argc, char *argv[])
         qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("q3l-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(Q3L_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Simulated Q3L card readers on a loopback TCP port and/or a pseudo-terminal.\n"
                                                     "On start prints \"tcp HOST:PORT\", \"pty LINK SLAVE\" and \"ready\", one per line."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOptions({
         { QStringLiteral("tcp"), QStringLiteral("Listen on HOST:PORT (loopback only; port 0 = any free port)."),
             QStringLiteral("HOST:PORT") },
@@ -125,7 +143,8 @@ int main(int argc, char *argv[])
         { QStringLiteral("serial"), QStringLiteral("Serial number, hexadecimal (default 23550001)."), QStringLiteral("HEX"),
             QStringLiteral("23550001") },
         { QStringLiteral("id"), QStringLiteral("Device ID, decimal (default 1)."), QStringLiteral("N"), QStringLiteral("1") },
-        { QStringLiteral("version"), QStringLiteral("Firmware version, hexadecimal (default 0102)."), QStringLiteral("HEX"),
+        { QStringLiteral("fw-version"),
+            QStringLiteral("Firmware version, hexadecimal (default 0102); \"--version HEX\" is still taken for it."), QStringLiteral("HEX"),
             QStringLiteral("0102") },
         { QStringLiteral("pidcid"), QStringLiteral("PID/CID, hexadecimal (default 00000000)."), QStringLiteral("HEX"),
             QStringLiteral("00000000") },
@@ -155,10 +174,12 @@ int main(int argc, char *argv[])
     addElevatorOptions(parser);
     addUploadOptions(parser);
     addToolsOptions(parser);
-    if (!parser.parse(QCoreApplication::arguments()))
+    if (!parser.parse(withFirmwareVersionOption(QCoreApplication::arguments())))
         usageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
         parser.showHelp(0);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
     if (!parser.positionalArguments().isEmpty())
         usageError(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().front()));
 
@@ -171,7 +192,7 @@ int main(int argc, char *argv[])
     identity.model = hexOption<std::uint16_t>(parser, QStringLiteral("model"), 0xFFFF);
     identity.serial = hexOption<std::uint32_t>(parser, QStringLiteral("serial"), 0xFFFFFFFF);
     identity.id = static_cast<std::uint16_t>(decimalOption(parser, QStringLiteral("id"), 0, 0xFFFF));
-    identity.version = hexOption<std::uint16_t>(parser, QStringLiteral("version"), 0xFFFF);
+    identity.version = hexOption<std::uint16_t>(parser, QStringLiteral("fw-version"), 0xFFFF);
     identity.pidCid = hexOption<std::uint32_t>(parser, QStringLiteral("pidcid"), 0xFFFFFFFF);
     const QString name = parser.value(QStringLiteral("name"));
     identity.name = name.toLatin1();

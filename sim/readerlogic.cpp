@@ -138,8 +138,14 @@ std::optional<QByteArray> storeOrRecall(HandlerContext &context)
     const QByteArray &payload = context.request.payload;
     auto &stored = context.reader.stored;
     if (!payload.isEmpty()) {
-        stored[command] = payload;
-        return payload;
+        // A reader's memory is fixed: a bounded record per command, a bounded number of them.
+        const auto it = stored.find(command);
+        if (it == stored.end() && stored.size() >= static_cast<std::size_t>(kStoredSettingCount))
+            return QByteArray();
+        QByteArray &kept = it != stored.end() ? it->second : stored[command];
+        kept = payload.left(kStoredSettingLength);
+        kept.squeeze();
+        return kept;
     }
     const auto it = stored.find(command);
     if (it == stored.end())

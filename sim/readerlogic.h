@@ -42,6 +42,10 @@ inline constexpr int kDeviceNameRecordLength = 16;
 inline constexpr int kNameWriteCodeLength = 4;
 // Size of the answer to a "Get" of a setting the reader has never been given.
 inline constexpr int kDefaultSettingLength = 8;
+// What a reader keeps of settings for commands without a handler of their own: the first
+// kStoredSettingLength bytes of each, for at most kStoredSettingCount commands.
+inline constexpr int kStoredSettingLength = 64;
+inline constexpr int kStoredSettingCount = 64;
 
 // LED/buzzer mode after power-up: red LED, LED and beep delay 30 x 10 ms.
 QByteArray defaultLedBuzzerMode();
@@ -99,7 +103,8 @@ struct Reader {
     ElevatorState elevator;
     UploadState upload;
 
-    // Payloads of "Set" requests for commands without a handler of their own.
+    // Payloads of "Set" requests for commands without a handler of their own (bounded, see
+    // storeOrRecall).
     std::unordered_map<std::uint16_t, QByteArray> stored;
     // Requests addressed to this reader (with a good frame), per command code.
     std::unordered_map<std::uint16_t, std::uint64_t> requestCount;
@@ -123,8 +128,10 @@ struct HandlerContext {
 // The handlers of the commands the simulated reader knows; any other command goes to
 // storeOrRecall().
 HandlerTable defaultHandlers();
-// A non-empty payload is stored per command and echoed; an empty one returns what is
-// stored, kDefaultSettingLength zero bytes at first.
+// A non-empty payload is stored per command (its first kStoredSettingLength bytes) and what
+// is kept is echoed; an empty one returns what is stored, kDefaultSettingLength zero bytes at
+// first. A reader that already keeps kStoredSettingCount commands answers a Set of another
+// one with a bare acknowledge and keeps nothing of it.
 std::optional<QByteArray> storeOrRecall(HandlerContext &context);
 
 // The result of one request that a reader took.

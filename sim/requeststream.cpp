@@ -2,6 +2,48 @@
 
 namespace q3l::sim {
 
+bool canBeRequestStart(const QByteArray &pending)
+{
+    const auto byte = [&pending](int i) { return static_cast<std::uint8_t>(pending[i]); };
+    if (pending.isEmpty() || byte(0) != q3l::kRequestStart)
+        return false;
+    if (pending.size() < 3)
+        return true;
+    const int length = (byte(1) << 8) | byte(2);
+    if (length < 4 || length + 3 > kMaxRequestFrame)
+        return false;
+    if (pending.size() < 5)
+        return true;
+    const int mode = (byte(3) << 8) | byte(4);
+    int width = 0;
+    switch (mode & 0xFFFE) {
+    case 0x8000:
+        width = 0;
+        break;
+    case 0x8800:
+        width = 2;
+        break;
+    case 0x8400:
+        width = 4;
+        break;
+    default:
+        return false;
+    }
+    // Mode word, command, address and CRC must fit in the length.
+    return length >= 4 + width + ((mode & 0x0001) ? 2 : 0);
+}
+
+void RequestStream::append(const QByteArray &bytes, qint64 nowMs)
+{
+    if (m_seenArrival && !m_pending.isEmpty() && nowMs - m_lastArrivalMs > kFrameGapMs) {
+        m_droppedAfterGap += m_pending.size();
+        m_pending.clear();
+    }
+    m_seenArrival = true;
+    m_lastArrivalMs = nowMs;
+    m_pending.append(bytes);
+}
+
 std::optional<q3l::ParseResult> RequestStream::next(QByteArray *frame)
 {
     for (;;) {
@@ -12,12 +54,10 @@ std::optional<q3l::ParseResult> RequestStream::next(QByteArray *frame)
             m_pending.remove(0, start < 0 ? m_pending.size() : start);
             continue;
         }
-        if (m_pending.size() >= 3) {
-            const int length = (static_cast<std::uint8_t>(m_pending[1]) << 8) | static_cast<std::uint8_t>(m_pending[2]);
-            if (length + 3 > kMaxRequestFrame) {
-                m_pending.remove(0, 1);
-                continue;
-            }
+        if (!canBeRequestStart(m_pending)) {
+            // Not a frame: look for the next start byte behind this one.
+            m_pending.remove(0, 1);
+            continue;
         }
         q3l::ParseResult result = q3l::parseRequest(m_pending);
         if (result.status == q3l::ParseStatus::Incomplete)

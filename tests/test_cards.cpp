@@ -564,7 +564,7 @@ private slots:
         QCOMPARE(f.text("edCmdTX"), lastSent);
 
         for (const char *number : { "00", "09" }) {
-            sendRaw(f, "0407", qPrintable(QStringLiteral("1234ABCD%1000000").arg(QLatin1String(number)) + QString(48, QLatin1Char('0'))));
+            sendRaw(f, "0407", qPrintable(QStringLiteral("1234ABCD") + QLatin1String(number) + QStringLiteral("000000") + QString(48, QLatin1Char('0'))));
             QVERIFY(f.click("btnCpuKeyGet"));
             QCOMPARE(f.window->statusText(), QStringLiteral("Command ok."));
             QCOMPARE(f.text("edCpuAppId"), QStringLiteral("1234"));

@@ -198,14 +198,28 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QByteArray>("payload");
+        // Every character lands in a byte, in order, or the text is refused.
         QTest::newRow("blanks") << "01 02 03" << true << hex("01 02 03");
         QTest::newRow("run together") << "010203" << true << hex("01 02 03");
-        QTest::newRow("blank only before last") << "0102 03" << true << hex("01 02 00 03");
-        QTest::newRow("trailing blank") << "01 02 03 " << true << hex("01 02 03");
+        QTest::newRow("groups of pairs") << "0102 03" << true << hex("01 02 03");
+        QTest::newRow("group after a pair") << "01 0203" << true << hex("01 02 03");
+        QTest::newRow("leading blank") << " 0102" << true << hex("01 02");
+        QTest::newRow("tab and runs of blanks") << "01\t02  \t 03" << true << hex("01 02 03");
+        QTest::newRow("trailing blanks") << "01 02 03 \t" << true << hex("01 02 03");
+        QTest::newRow("lower case") << "ab cD" << true << hex("AB CD");
         QTest::newRow("empty") << "" << true << QByteArray();
-        QTest::newRow("single digit piece") << "0102 3" << true << hex("01 02 03");
+        QTest::newRow("only blanks") << "  " << true << QByteArray();
+        QTest::newRow("odd digit count") << "123" << false << QByteArray();
+        QTest::newRow("single digit group") << "0102 3" << false << QByteArray();
+        QTest::newRow("not hex after a blank") << " 010G" << false << QByteArray();
         QTest::newRow("not hex") << "01 0G" << false << QByteArray();
         QTest::newRow("sign") << "+1" << false << QByteArray();
+        QTest::newRow("prefix") << "0x01" << false << QByteArray();
+        QTest::newRow("other separator") << "01,02" << false << QByteArray();
+        QTest::newRow("line break") << "01\n02" << false << QByteArray();
+        QTest::newRow("full-width digit") << QString::fromUtf8("\xEF\xBC\x91\xEF\xBC\x92") << false << QByteArray();
+        QTest::newRow("1500 bytes") << QString(3000, QLatin1Char('A')) << true << QByteArray(1500, char(0xAA));
+        QTest::newRow("1501 bytes") << QString(3002, QLatin1Char('A')) << false << QByteArray();
     }
     void hexPayload()
     {
@@ -223,11 +237,16 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("command"); // -1: refused
         QTest::newRow("identity") << "0001" << 1;
-        QTest::newRow("mode") << "204" << 0x0204;
+        QTest::newRow("one byte") << "01" << 1;
+        QTest::newRow("two groups") << "02 04" << 0x0204;
         QTest::newRow("lower case") << "11f1" << 0x11F1;
+        QTest::newRow("blanks around") << " 0204 " << 0x0204;
+        QTest::newRow("odd digit count") << "204" << -1;
+        QTest::newRow("three bytes") << "000102" << -1;
         QTest::newRow("empty") << "" << -1;
         QTest::newRow("not hex") << "00G1" << -1;
     }
+
     void hexCommand()
     {
         QFETCH(QString, text);

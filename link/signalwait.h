@@ -1,0 +1,87 @@
+#pragma once
+
+#include <coroutine>
+#include <memory>
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+namespace q3l {
+
+// Waits inside a coroutine for the first of several signals, or for a time-out. Every signal
+// is connected before the operation that may raise it starts, so one raised at once is not
+// missed. The coroutine is resumed from the event loop, never from inside the emitting
+// object, and only while the guard object lives: a wait whose owner is destroyed stays
+// suspended instead of running on into freed state.
+//
+//     SignalWait wait(3000, this);
+//     wait.on(socket, &QTcpSocket::connected, Connected).on(socket, &QObject::destroyed, Gone);
+//     socket->connectToHost(...);
+//     const int why = co_await wait; // Connected, Gone or SignalWait::TimedOut
+class SignalWait
+{
+public:
+    static constexpr int TimedOut = -1;
+
+    // timeoutMs < 0: no time-out.
+    SignalWait(int timeoutMs, QObject *guard)
+        : m_state(std::make_unique<State>())
+    {
+        m_state->guard = guard;
+        m_state->timer.setSingleShot(true);
+        m_state->timer.setTimerType(Qt::PreciseTimer);
+        m_state->timeoutMs = timeoutMs;
+        State *state = m_state.get();
+        QObject::connect(&state->timer, &QTimer::timeout, &state->context, [state] { state->fire(TimedOut); });
+    }
+    SignalWait(const SignalWait &) = delete;
+    SignalWait &operator=(const SignalWait &) = delete;
+
+    // Ends the wait with tag when sender emits signal (a null sender is ignored).
+    template <typename Sender, typename Signal> SignalWait &on(Sender *sender, Signal signal, int tag)
+    {
+        if (sender) {
+            State *state = m_state.get();
+            QObject::connect(sender, signal, &state->context, [state, tag] { state->fire(tag); });
+        }
+        return *this;
+    }
+
+    bool await_ready() const noexcept { return m_state->fired; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        m_state->handle = handle;
+        if (m_state->timeoutMs >= 0)
+            m_state->timer.start(m_state->timeoutMs);
+    }
+    int await_resume() const noexcept { return m_state->tag; }
+
+private:
+    struct State {
+        QObject context; // owns every connection: they end with the wait
+        QTimer timer;
+        QPointer<QObject> guard;
+        std::coroutine_handle<> handle;
+        int timeoutMs = -1;
+        int tag = TimedOut;
+        bool fired = false;
+
+        void fire(int why)
+        {
+            if (fired)
+                return;
+            fired = true;
+            tag = why;
+            timer.stop();
+            if (!handle || !guard)
+                return;
+            const std::coroutine_handle<> resume = handle;
+            QMetaObject::invokeMethod(
+                guard.data(), [resume] { resume.resume(); }, Qt::QueuedConnection);
+        }
+    };
+    std::unique_ptr<State> m_state;
+};
+
+} // namespace q3l
