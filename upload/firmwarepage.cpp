@@ -1,5 +1,7 @@
 #include "firmwarepage.h"
 
+#include <coroutine>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -18,7 +20,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 
 #include "commandhost.h"
 #include "firmwareimage.h"
@@ -69,6 +71,32 @@ QFileDialog *makeDialog(QWidget *parent, const QString &name, const QString &fil
     return dialog;
 }
 
+// co_await DialogFinished(dialog): the dialog's result once it has finished. The handler
+// goes on right where the dialog reports its end; one connection per wait, gone after it.
+class DialogFinished
+{
+public:
+    explicit DialogFinished(QDialog *dialog)
+        : m_dialog(dialog)
+    { }
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        QObject::connect(
+            m_dialog, &QDialog::finished, m_dialog,
+            [this, handle](int result) {
+                m_result = result;
+                handle.resume();
+            },
+            Qt::SingleShotConnection);
+    }
+    int await_resume() const noexcept { return m_result; }
+
+private:
+    QDialog *m_dialog;
+    int m_result = QDialog::Rejected;
+};
+
 QString shownPath(const QString &path)
 {
     return QDir::toNativeSeparators(path);
@@ -85,6 +113,7 @@ public:
     { }
 
     QCoro::Task<> pause(int ms) override { return pauseMs(ms); }
+    QCoro::Task<> yield() override { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); }
     QCoro::Task<bool> reopenLink(QString lineSettings) override { return m_page.m_host.ReopenLink(std::move(lineSettings)); }
     bool stopRequested() const override { return m_page.m_cancel || m_page.m_host.CloseRequested(); }
 
@@ -335,7 +364,7 @@ bool FirmwarePage::highSpeedChosen(const QCheckBox *check) const
 QCoro::Task<std::optional<QString>> FirmwarePage::chooseFile(QFileDialog *dialog)
 {
     dialog->open();
-    const int result = co_await qCoro(dialog, &QFileDialog::finished);
+    const int result = co_await DialogFinished(dialog);
     const QStringList files = dialog->selectedFiles();
     if (result != QDialog::Accepted || files.isEmpty())
         co_return std::nullopt;

@@ -1,5 +1,7 @@
 #include "uploadrun.h"
 
+#include <QElapsedTimer>
+
 #include "firmwareimage.h"
 #include "transaction.h"
 #include "uploadpayloads.h"
@@ -19,17 +21,31 @@ public:
     Runner(Transaction &t, UploadSink &sink)
         : m_t(t)
         , m_sink(sink)
-    { }
+    {
+        m_quiet.start();
+    }
 
+    // A pause is the time the line stays quiet: it counts from the end of the last
+    // transaction (or the link's opening), so that the progress shown after a page takes
+    // nothing from the page rate. The line is never quiet for less than stated.
     QCoro::Task<> pause(int ms)
     {
         outcome.stats.pauseMs += ms;
-        co_await m_sink.pause(ms);
+        const qint64 until = qint64(ms) * 1000000;
+        for (qint64 left = until - m_quiet.nsecsElapsed(); left > 0; left = until - m_quiet.nsecsElapsed()) {
+            // Whole milliseconds through the window's timer, the last fraction by passes of
+            // the event loop (a timer's resolution is a millisecond).
+            if (left >= 1500000)
+                co_await m_sink.pause(static_cast<int>((left - 500000) / 1000000));
+            else
+                co_await m_sink.yield();
+        }
     }
 
     QCoro::Task<bool> send(std::uint16_t command, QByteArray payload)
     {
         const bool ok = co_await m_t.TransactCommand(command, std::move(payload));
+        m_quiet.restart();
         qint64 bytes = m_t.TxHexText.size() / 3;
         if (ok)
             bytes += m_t.RxHexText.size() / 3;
@@ -41,7 +57,9 @@ public:
     QCoro::Task<> reopen(const QString &lineSettings)
     {
         m_switched = true;
-        if (co_await m_sink.reopenLink(lineSettings))
+        const bool opened = co_await m_sink.reopenLink(lineSettings);
+        m_quiet.restart();
+        if (opened)
             co_await pause(100);
     }
 
@@ -65,6 +83,7 @@ private:
     Transaction &m_t;
     UploadSink &m_sink;
     bool m_switched = false;
+    QElapsedTimer m_quiet;
 };
 
 // Up to five empty 0x003D requests until one gets the 8-byte ready answer.

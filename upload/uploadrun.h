@@ -57,6 +57,8 @@ public:
     virtual ~UploadSink() = default;
     // A pause that never ends early.
     virtual QCoro::Task<> pause(int ms) = 0;
+    // One pass of the event loop.
+    virtual QCoro::Task<> yield() = 0;
     // Closes the link and opens the serial port again with these line settings.
     virtual QCoro::Task<bool> reopenLink(QString lineSettings) = 0;
     // Checked before every request of the probe and page loops: the run ends there.
