@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -224,8 +224,8 @@ int main(int argc, char *argv[])
 
     std::printf("%lld-byte image (503 pages), %lld-byte font (8192 pages); median of %d runs\n",
         static_cast<long long>(kFirmwareMaxImageBytes), static_cast<long long>(kFontMaxBytes), runs);
-    std::printf("%-30s %-8s %9s %9s %10s %10s %9s %s\n", "case", "upload", "time s", "floor s", "time/floor", "sim late ms", "font kB/s",
-        "result");
+    std::printf(
+        "%-30s %-8s %9s %9s %10s %10s %9s %s\n", "case", "upload", "time s", "floor s", "time/floor", "sim late ms", "font kB/s", "result");
     for (const Case &c : kCases) {
         if (!only.isEmpty() && !QString::fromLatin1(c.name).startsWith(only))
             continue;
@@ -243,8 +243,8 @@ int main(int argc, char *argv[])
             const double floor = median(floors);
             const QString ratio = c.lineRate > 0 ? QString::number(time / floor, 'f', 3) : QStringLiteral("-");
             const QString rate = fontRun ? QString::number(kFontMaxBytes / 1000.0 / time, 'f', 1) : QStringLiteral("-");
-            std::printf("%-30s %-8s %9.2f %9.2f %10s %10.3f %9s %s\n", c.name, fontRun ? "font" : "firmware", time, floor, qPrintable(ratio),
-                median(lates), qPrintable(rate), allOk ? "ok" : "FAILED");
+            std::printf("%-30s %-8s %9.2f %9.2f %10s %10.3f %9s %s\n", c.name, fontRun ? "font" : "firmware", time, floor,
+                qPrintable(ratio), median(lates), qPrintable(rate), allOk ? "ok" : "FAILED");
             std::fflush(stdout);
         }
     }

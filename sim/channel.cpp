@@ -153,8 +153,8 @@ void Channel::receive(const QByteArray &bytes)
         }
         if (!answer || !answer->reply)
             continue;
-        const FaultSet faults = selectFaults(
-            m_simulator.faults, answer->command, answer->sequence, requestedPage(answer->command, parsed->request.payload));
+        const FaultSet faults
+            = selectFaults(m_simulator.faults, answer->command, answer->sequence, requestedPage(answer->command, parsed->request.payload));
         if (faults.reset && m_drop) {
             if (verbose)
                 logLine(QStringLiteral("%1 fault: reset, connection dropped").arg(m_name));

@@ -65,9 +65,9 @@ std::optional<FaultRule> parseFaultRule(const QString &text, QString *error)
         rule.kind = FaultKind::Delay;
         rule.delayMs = ms;
     } else {
-        return fail(
-            QStringLiteral("unknown fault \"%1\" (silent, badcrc, noise, stray06, split, trailing, ack, babble, flip, reset, cut=N, delay=MS)")
-                .arg(kind));
+        return fail(QStringLiteral(
+            "unknown fault \"%1\" (silent, badcrc, noise, stray06, split, trailing, ack, babble, flip, reset, cut=N, delay=MS)")
+                        .arg(kind));
     }
 
     for (qsizetype i = 1; i < parts.size(); ++i) {

@@ -70,8 +70,8 @@ struct FaultSet {
 };
 
 // Counts the hits of rules limited by times.
-FaultSet selectFaults(std::vector<FaultRule> &rules, std::uint16_t command, std::uint64_t sequence,
-    std::optional<std::uint32_t> page = std::nullopt);
+FaultSet selectFaults(
+    std::vector<FaultRule> &rules, std::uint16_t command, std::uint64_t sequence, std::optional<std::uint32_t> page = std::nullopt);
 
 inline constexpr int kSplitGapMs = 30;
 inline constexpr int kSplitPieces = 3;

@@ -214,8 +214,7 @@ void addUploadHandlers(HandlerTable &table)
     };
 }
 
-void startUpload(Reader &, const BusOptions &)
-{ }
+void startUpload(Reader &, const BusOptions &) { }
 
 void addUploadOptions(QCommandLineParser &parser)
 {
@@ -233,7 +232,8 @@ bool applyUploadOptions(const QCommandLineParser &parser, BusOptions &options, Q
     const int rate = parser.value(QStringLiteral("line-rate")).trimmed().toInt(&ok, 10);
     if (!ok || rate < 300 || rate > 4000000) {
         if (error)
-            *error = QStringLiteral("--line-rate \"%1\" is not a baud rate from 300 to 4000000").arg(parser.value(QStringLiteral("line-rate")));
+            *error = QStringLiteral("--line-rate \"%1\" is not a baud rate from 300 to 4000000")
+                         .arg(parser.value(QStringLiteral("line-rate")));
         return false;
     }
     options.upload.lineRate = rate;

@@ -89,7 +89,8 @@ struct UploadFixture : WindowFixture {
         const QString native = QDir::toNativeSeparators(path);
         const bool done = QTest::qWaitFor([dlg, shown, native] { return !dlg->isVisible() && shown->text() == native; }, 5000);
         if (!done)
-            qWarning("dialog visible %d, panel \"%s\", name box \"%s\"", dlg->isVisible(), qPrintable(shown->text()), qPrintable(name->text()));
+            qWarning(
+                "dialog visible %d, panel \"%s\", name box \"%s\"", dlg->isVisible(), qPrintable(shown->text()), qPrintable(name->text()));
         return done;
     }
     QString panel(const char *name) const { return get<QLabel>(name)->text(); }
@@ -315,18 +316,27 @@ private slots:
         QTest::addColumn<QString>("status"); // of the first run
         QTest::addColumn<QString>("retries");
         QTest::addColumn<bool>("secondRunOk");
-        QTest::newRow("4 silent writes of one page") << true << "silent,cmd=0x003E,page=2,times=4" << "Command ok."
+        QTest::newRow("4 silent writes of one page") << true << "silent,cmd=0x003E,page=2,times=4"
+                                                     << "Command ok."
                                                      << "P:4,V:0" << true;
         QTest::newRow("5 silent writes of one page, pty") << false << "silent,cmd=0x003E,page=2,times=5"
-                                                          << "Command error! - Program Page 3/12" << "P:5,V:0" << true;
+                                                          << "Command error! - Program Page 3/12"
+                                                          << "P:5,V:0" << true;
         QTest::newRow("a read-back with a byte changed") << true << "flip,cmd=0x003F,page=1,times=1"
-                                                         << "Command error! - Verify Page 2/12" << "" << true;
-        QTest::newRow("one 15-byte read-back") << true << "cut=8,cmd=0x003F,page=1,times=1" << "Command ok." << "P:0,V:1" << true;
+                                                         << "Command error! - Verify Page 2/12"
+                                                         << "" << true;
+        QTest::newRow("one 15-byte read-back") << true << "cut=8,cmd=0x003F,page=1,times=1"
+                                               << "Command ok."
+                                               << "P:0,V:1" << true;
         QTest::newRow("15-byte read-backs only") << true << "cut=8,cmd=0x003F,page=1"
-                                                 << "Command error! - Verify Page 2/12" << "P:0,V:5" << false;
+                                                 << "Command error! - Verify Page 2/12"
+                                                 << "P:0,V:5" << false;
         QTest::newRow("the connection dropped") << true << "reset,cmd=0x003E,page=4,times=1"
-                                                << "Command error! - Program Page 5/12" << "P:5,V:0" << true;
-        QTest::newRow("no boot loader") << true << "silent,cmd=0x003D" << "Command error! - No answer to the probe" << "" << false;
+                                                << "Command error! - Program Page 5/12"
+                                                << "P:5,V:0" << true;
+        QTest::newRow("no boot loader") << true << "silent,cmd=0x003D"
+                                        << "Command error! - No answer to the probe"
+                                        << "" << false;
     }
     void pageFaults()
     {

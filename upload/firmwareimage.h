@@ -84,7 +84,10 @@ struct FontLoad {
     QByteArray memory; // kFontMaxBytes bytes, 0xFF after the file's data
     qint64 fileBytes = 0;
     bool ok() const { return fault == ImageFault::None; }
-    const std::uint8_t *page(int index) const { return reinterpret_cast<const std::uint8_t *>(memory.constData()) + qint64(index) * kFontPageSize; }
+    const std::uint8_t *page(int index) const
+    {
+        return reinterpret_cast<const std::uint8_t *>(memory.constData()) + qint64(index) * kFontPageSize;
+    }
 };
 
 // An empty font file or one larger than the font memory is refused.

@@ -332,8 +332,7 @@ void FirmwarePage::changeEvent(QEvent *event)
 {
     // Every command ends by enabling the window again; a connect may have found another
     // reader meanwhile, and a file chosen for the one before must be chosen again.
-    if (event->type() == QEvent::EnabledChange && isEnabled() && !m_runButton
-        && m_host.identity().DeviceModelName != m_modelAtSelection) {
+    if (event->type() == QEvent::EnabledChange && isEnabled() && !m_runButton && m_host.identity().DeviceModelName != m_modelAtSelection) {
         btnFirmware->setEnabled(false);
         btnISPLoad->setEnabled(false);
     }
@@ -430,9 +429,9 @@ std::unique_ptr<FirmwareImage> FirmwarePage::loadCheckedImage(QPushButton *loadB
     // The scramble key is a setting the tool reads, never writes; one that does not convert
     // stops here.
     FieldReader in(m_host);
-    const QByteArray key = in.key(
-        m_host.storedSetting(QLatin1String(kFirmwareScrambleKeySetting), QLatin1String(kDefaultFirmwareScrambleKey)),
-        QLatin1String(kFirmwareScrambleKeySetting), kScrambleGroup);
+    const QByteArray key
+        = in.key(m_host.storedSetting(QLatin1String(kFirmwareScrambleKeySetting), QLatin1String(kDefaultFirmwareScrambleKey)),
+            QLatin1String(kFirmwareScrambleKeySetting), kScrambleGroup);
     if (in.refused())
         return nullptr;
 
