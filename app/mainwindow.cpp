@@ -779,6 +779,23 @@ void TfrmModule::Panel1DblClick()
     setShown(m_commandPage, true);
 }
 
+QCoro::Task<bool> TfrmModule::ReopenLink(QString lineSettings)
+{
+    // The stored settings keep the list's speed: only this link uses the other one.
+    m_link.close();
+    m_useTcp = false;
+    LinkSettings settings = m_settings.linkSettings(false);
+    settings.comPortName = cmbPort->currentText();
+    settings.comBaudRate = lineSettings;
+    co_return co_await m_link.open(settings);
+}
+
+void TfrmModule::SaveFirmwareFileSetting(const QString &fileName)
+{
+    m_settings.FirmwareFileName = fileName;
+    m_settings.saveFirmwareFileSetting();
+}
+
 void TfrmModule::keyPressEvent(QKeyEvent *event)
 {
     // "Connect device" is the window's default button: Enter runs it.

@@ -81,6 +81,8 @@ public:
     ReaderCodePage readerCodePage() const override;
     QString storedSetting(const QString &key, const QString &fallback) const override;
     void Panel1DblClick() override;
+    QCoro::Task<bool> ReopenLink(QString lineSettings) override;
+    void SaveFirmwareFileSetting(const QString &fileName) override;
 
     void SetBusy(bool busy);
     bool isBusy() const { return m_busy; }

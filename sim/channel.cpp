@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <utility>
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
 #include <QStringList>
 
 namespace q3l::sim {
@@ -45,6 +49,12 @@ QString faultText(const FaultSet &faults)
         names << QStringLiteral("ack");
     if (faults.babble)
         names << QStringLiteral("babble");
+    if (faults.flip)
+        names << QStringLiteral("flip");
+    if (faults.reset)
+        names << QStringLiteral("reset");
+    if (faults.cutTo >= 0)
+        names << QStringLiteral("cut=%1").arg(faults.cutTo);
     if (faults.delayMs > 0)
         names << QStringLiteral("delay=%1").arg(faults.delayMs);
     return names.join(QLatin1Char(' '));
@@ -83,6 +93,25 @@ Channel::Channel(Simulator &simulator, QString name, Writer writer, QObject *par
             logLine(QStringLiteral("%1 dropped %2 bytes of an unfinished request").arg(m_name).arg(m_stream.pendingBytes()));
         m_stream.clear();
     });
+    if (m_simulator.bus.options().upload.lineRate > 0) {
+        // Replies timed to a tenth of a millisecond: a font page is 3.1 ms of wire at 921600.
+        m_lineTimerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (m_lineTimerFd >= 0) {
+            m_lineTimer = new QSocketNotifier(m_lineTimerFd, QSocketNotifier::Read, this);
+            connect(m_lineTimer, &QSocketNotifier::activated, this, [this] {
+                std::uint64_t expirations = 0;
+                [[maybe_unused]] const ssize_t got = ::read(m_lineTimerFd, &expirations, sizeof expirations);
+                releaseDue();
+            });
+        }
+    }
+}
+
+Channel::~Channel()
+{
+    delete m_lineTimer;
+    if (m_lineTimerFd >= 0)
+        ::close(m_lineTimerFd);
 }
 
 void Channel::receive(const QByteArray &bytes)
@@ -96,6 +125,14 @@ void Channel::receive(const QByteArray &bytes)
                     .arg(m_stream.droppedAfterGap() - dropped));
     QByteArray frame;
     while (auto parsed = m_stream.next(verbose ? &frame : nullptr)) {
+        const Clock::time_point arrived = Clock::now();
+        // The rate the reply goes out at: the one in force before the request (a speed switch
+        // takes effect after its reply).
+        int lineRate = 0;
+        if (parsed->status == q3l::ParseStatus::Ok) {
+            if (const auto index = m_simulator.bus.addressee(parsed->request.addressing))
+                lineRate = replyLineRate(m_simulator.bus.reader(*index), m_simulator.bus.options());
+        }
         const auto answer = m_simulator.bus.handle(*parsed, m_lineSpeed ? m_lineSpeed() : 0);
         if (verbose) {
             bool logPlain = true;
@@ -122,7 +159,26 @@ void Channel::receive(const QByteArray &bytes)
         }
         if (!answer || !answer->reply)
             continue;
-        const FaultSet faults = selectFaults(m_simulator.faults, answer->command, answer->sequence);
+        const FaultSet faults
+            = selectFaults(m_simulator.faults, answer->command, answer->sequence, requestedPage(answer->command, parsed->request.payload));
+        if (faults.reset && m_drop) {
+            if (verbose)
+                logLine(QStringLiteral("%1 fault: reset, connection dropped").arg(m_name));
+            reset();
+            m_drop();
+            return;
+        }
+        if (lineRate > 0) {
+            // Request and reply on the wire, 10 bits a byte.
+            const qint64 lineBytes = parsed->consumed + answer->reply->size();
+            const auto wire = std::chrono::nanoseconds(lineBytes * 10 * 1000000000LL / lineRate);
+            if (verbose && faults.any())
+                logLine(QStringLiteral("%1 fault: %2").arg(m_name, faultText(faults)));
+            sendTimed(arrived + wire, faults.any() ? shapeReply(*answer->reply, faults) : Delivery { WriteStep { 0, *answer->reply } });
+            continue;
+        }
+        ++m_simulator.timedReplies;
+        m_simulator.lateMsTotal += std::chrono::duration<double, std::milli>(Clock::now() - arrived).count();
         if (!faults.any()) {
             // Fast path: nothing held back, so the reply goes out now.
             if (m_queue.empty() && !m_stepTimer.isActive())
@@ -145,8 +201,50 @@ void Channel::reset()
 {
     m_stream.clear();
     m_queue.clear();
+    m_timed.clear();
+    if (m_lineTimerFd >= 0) {
+        const itimerspec off {};
+        ::timerfd_settime(m_lineTimerFd, 0, &off, nullptr);
+    }
     m_stepTimer.stop();
     m_staleTimer.stop();
+}
+
+void Channel::sendTimed(Clock::time_point due, Delivery delivery)
+{
+    // Replies leave in the order their requests came.
+    if (!m_timed.empty() && due < m_timed.back().due)
+        due = m_timed.back().due;
+    m_timed.push_back(TimedReply { due, std::move(delivery) });
+    if (m_timed.size() == 1)
+        armLineTimer();
+}
+
+void Channel::armLineTimer()
+{
+    if (m_timed.empty() || m_lineTimerFd < 0)
+        return;
+    const auto since = m_timed.front().due.time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+    itimerspec at {};
+    at.it_value.tv_sec = seconds.count();
+    at.it_value.tv_nsec = std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count();
+    if (at.it_value.tv_sec == 0 && at.it_value.tv_nsec == 0)
+        at.it_value.tv_nsec = 1; // zero would disarm the timer
+    ::timerfd_settime(m_lineTimerFd, TFD_TIMER_ABSTIME, &at, nullptr);
+}
+
+void Channel::releaseDue()
+{
+    const Clock::time_point now = Clock::now();
+    while (!m_timed.empty() && m_timed.front().due <= now) {
+        TimedReply head = std::move(m_timed.front());
+        m_timed.pop_front();
+        ++m_simulator.timedReplies;
+        m_simulator.lateMsTotal += std::chrono::duration<double, std::milli>(now - head.due).count();
+        send(head.delivery);
+    }
+    armLineTimer();
 }
 
 void Channel::send(const Delivery &delivery)

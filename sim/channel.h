@@ -3,6 +3,7 @@
 // One byte stream to the simulated bus (a TCP connection or the pseudo-terminal): requests
 // come in, replies go out in order, shaped by the fault rules.
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "readerlogic.h"
 #include "requeststream.h"
 
+class QSocketNotifier;
+
 namespace q3l::sim {
 
 // What all channels share: the bus and the fault rules.
@@ -23,6 +26,10 @@ struct Simulator {
     ReaderBus &bus;
     std::vector<FaultRule> faults;
     bool verbose = false;
+    // How late replies left: after the time their line rate allows (right after the request
+    // without --line-rate).
+    double lateMsTotal = 0;
+    std::uint64_t timedReplies = 0;
 };
 
 class Channel : public QObject
@@ -32,6 +39,7 @@ public:
     using Writer = std::function<void(const QByteArray &)>;
 
     Channel(Simulator &simulator, QString name, Writer writer, QObject *parent = nullptr);
+    ~Channel() override;
 
     // Bytes received from the tool; replies are written at once (or scheduled when a fault
     // delays or splits them).
@@ -41,6 +49,9 @@ public:
     // Tells the speed the line is set to now (a pseudo-terminal's speed as the tool set it);
     // without a probe the channel has no speed (TCP) and every reader answers.
     void setLineSpeedProbe(std::function<int()> probe) { m_lineSpeed = std::move(probe); }
+    // How the transport drops the connection (a reset fault); without one the reply is
+    // simply not sent.
+    void setDropper(std::function<void()> drop) { m_drop = std::move(drop); }
     const QString &name() const { return m_name; }
 
     // A partial request left alone this long is dropped, as a reader would after a pause
@@ -48,7 +59,17 @@ public:
     static constexpr int kStaleFrameMs = 1000;
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // A reply held until the line rate lets it leave.
+    struct TimedReply {
+        Clock::time_point due;
+        Delivery delivery;
+    };
+
     void send(const Delivery &delivery);
+    void sendTimed(Clock::time_point due, Delivery delivery);
+    void releaseDue();
+    void armLineTimer();
     void pump();
     void write(const QByteArray &bytes);
 
@@ -56,6 +77,10 @@ private:
     QString m_name;
     Writer m_writer;
     std::function<int()> m_lineSpeed;
+    std::function<void()> m_drop;
+    std::deque<TimedReply> m_timed;
+    int m_lineTimerFd = -1;
+    QSocketNotifier *m_lineTimer = nullptr;
     RequestStream m_stream;
     QElapsedTimer m_clock; // arrival times of request bytes
     std::deque<WriteStep> m_queue;

@@ -34,6 +34,8 @@ FdLink::FdLink(int fd, Kind kind, bool ownsFd, Simulator &simulator, const QStri
 {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     m_writeNotifier->setEnabled(false);
+    if (kind == Kind::Socket)
+        m_channel->setDropper([this] { ::shutdown(m_fd, SHUT_RDWR); });
     connect(m_readNotifier, &QSocketNotifier::activated, this, &FdLink::readable);
     connect(m_writeNotifier, &QSocketNotifier::activated, this, &FdLink::writable);
 }

@@ -157,8 +157,11 @@ int main(int argc, char *argv[])
         { QStringLiteral("name-write-code"), QStringLiteral("Take device-name writes only behind this 4-byte code (default: any code)."),
             QStringLiteral("HEX8") },
         { QStringLiteral("fault"),
-            QStringLiteral("Misbehave: KIND[,cmd=HEX][,every=K], KIND = silent, badcrc, noise, stray06, split, trailing, ack "
-                           "(bare acknowledge instead of the reply), babble (noise instead of the reply, for 8 s) or delay=MS. Repeatable."),
+            QStringLiteral("Misbehave: KIND[,cmd=HEX][,every=K][,page=N][,times=T], KIND = silent, badcrc, noise, stray06, split, "
+                           "trailing, ack (bare acknowledge instead of the reply), babble (noise instead of the reply, for 8 s), "
+                           "flip (last payload byte inverted, CRC right), reset (connection dropped; silence on the pty), "
+                           "cut=N (payload cut to N bytes) or delay=MS. page=N: only requests for upload page N; times=T: "
+                           "at most T times. Repeatable."),
             QStringLiteral("FAULT") },
         { QStringLiteral("card"),
             QStringLiteral("The card in the field: m1, ntag, phone, cpu or none (default m1); or, with a card UID in "
@@ -301,5 +304,9 @@ int main(int argc, char *argv[])
     const int status = QCoreApplication::exec();
     ptyFrontEnds.clear();
     tcpFrontEnds.clear();
+    if (simulator.timedReplies > 0)
+        announce(QStringLiteral("late %1 ms on average over %2 replies")
+                     .arg(simulator.lateMsTotal / double(simulator.timedReplies), 0, 'f', 3)
+                     .arg(simulator.timedReplies));
     return status;
 }

@@ -233,6 +233,8 @@ std::optional<Answer> ReaderBus::handle(const q3l::ParsedRequest &request, int c
     answer.replyAddressing.deviceId = target.id;
     answer.replyAddressing.serial = target.serial;
 
+    if (!answersCommand(target, request.command))
+        return answer;
     HandlerContext context { target, request, m_options, channelBaud };
     const auto it = m_handlers.find(request.command);
     const std::optional<QByteArray> payload = it != m_handlers.end() ? it->second(context) : storeOrRecall(context);

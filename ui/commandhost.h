@@ -102,6 +102,12 @@ public:
     virtual QString storedSetting(const QString &key, const QString &fallback) const = 0;
     // Makes the Command page's tab visible.
     virtual void Panel1DblClick() = 0;
+    // For a long operation that changes the line speed mid-run: closes the link and opens the
+    // serial port of the link controls again with these line settings. The next BeginCommand
+    // takes the link controls' settings again.
+    virtual QCoro::Task<bool> ReopenLink(QString lineSettings) = 0;
+    // Keeps the chosen firmware file for the next start (a failed write is ignored).
+    virtual void SaveFirmwareFileSetting(const QString &fileName) = 0;
 };
 
 // The pause between opening the link and a request, between pages and between retries: a
