@@ -106,8 +106,20 @@ TfrmModule::TfrmModule(const WindowOptions &options, QWidget *parent)
     gbTXRX->setFixedHeight(kCommandExtraHeight - 4);
     gbTXRX->setVisible(false);
     layout->addWidget(gbTXRX);
-    connect(&m_transaction, &Transaction::txTextChanged, edCmdTX, &QLineEdit::setText);
-    connect(&m_transaction, &Transaction::rxTextChanged, edCmdRX, &QLineEdit::setText);
+    // The traffic fields show the last frames at once, but during a run of many commands (an
+    // upload sends hundreds a second) at most every kTrafficIntervalMs: laying out the texts
+    // after every frame would cost the line more than the frames themselves.
+    tmrTraffic = new QTimer(this);
+    tmrTraffic->setSingleShot(true);
+    connect(tmrTraffic, &QTimer::timeout, this, &TfrmModule::showTraffic);
+    connect(&m_transaction, &Transaction::txTextChanged, this, [this](const QString &text) {
+        m_pendingTx = text;
+        trafficChanged();
+    });
+    connect(&m_transaction, &Transaction::rxTextChanged, this, [this](const QString &text) {
+        m_pendingRx = text;
+        trafficChanged();
+    });
 
     // The traffic monitor records from the start; its panel opens from View -> Traffic, below
     // the pages (the window grows by its height) or detached.
@@ -564,8 +576,31 @@ QCoro::Task<bool> TfrmModule::BeginCommand()
     co_return opened;
 }
 
+void TfrmModule::trafficChanged()
+{
+    m_trafficPending = true;
+    const qint64 since = m_trafficShown.isValid() ? m_trafficShown.elapsed() : kTrafficIntervalMs;
+    if (since >= kTrafficIntervalMs)
+        showTraffic();
+    else if (!tmrTraffic->isActive())
+        tmrTraffic->start(static_cast<int>(kTrafficIntervalMs - since));
+}
+
+void TfrmModule::showTraffic()
+{
+    tmrTraffic->stop();
+    if (!m_trafficPending)
+        return;
+    m_trafficPending = false;
+    edCmdTX->setText(m_pendingTx);
+    edCmdRX->setText(m_pendingRx);
+    m_trafficShown.start();
+}
+
 void TfrmModule::finishCommand()
 {
+    // A command's last frames are shown when it ends, however fast the ones before it came.
+    showTraffic();
     m_linkHeld = false;
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
 #include <optional>
@@ -131,6 +132,8 @@ private:
     void applyCaption(QObject *control, const QString &caption);
     void applyVisibility(quint16 modelCode);
     void finishCommand();
+    void trafficChanged();
+    void showTraffic();
     void applyWindowSize();
     void takeLinkControls();
     LinkSettings linkControls() const;
@@ -186,6 +189,12 @@ private:
     QLineEdit *edCmdTX = nullptr;
     QLineEdit *edCmdRX = nullptr;
     QTimer *tmrBusy = nullptr;
+    QTimer *tmrTraffic = nullptr;
+    QString m_pendingTx;
+    QString m_pendingRx;
+    bool m_trafficPending = false;
+    QElapsedTimer m_trafficShown;
+    static constexpr qint64 kTrafficIntervalMs = 50;
 
     CommonPage *m_commonPage = nullptr;
     ReaderPage *m_readerPage = nullptr;

@@ -136,14 +136,17 @@ QCoro::Task<bool> Transaction::TransactCommand(std::uint16_t command, QByteArray
         co_return false;
     }
     const QByteArray request = buildRequest(used, command, payload);
-    TxHexText = keys.isEmpty() ? hexText(request) : maskedHexText(request, requestPayloadOffset(used), keys);
-    emit txTextChanged(TxHexText);
-    emit rxTextChanged(QString());
     m_collector.reset();
     m_count = 0;
 
     const bool tcp = m_link->isTcp();
     const QByteArray stale = m_link->discardInput();
+    // The request goes out first: what is shown of it is made while it travels.
+    const bool sent = m_link->write(request);
+    m_lineActivity.start();
+    TxHexText = keys.isEmpty() ? hexText(request) : maskedHexText(request, requestPayloadOffset(used), keys);
+    emit txTextChanged(TxHexText);
+    emit rxTextChanged(QString());
     // Whatever waited on the link came after its own exchange had ended.
     if (m_observer && !stale.isEmpty())
         m_observer->staleBytes(stale);
@@ -152,7 +155,7 @@ QCoro::Task<bool> Transaction::TransactCommand(std::uint16_t command, QByteArray
         KeySpans frameKeys;
         m_observer->frameSent(withoutKeyBytes(request, requestPayloadOffset(used), keys, used.crc, &frameKeys), used, command, frameKeys);
     }
-    if (!m_link->write(request)) {
+    if (!sent) {
         if (m_observer)
             m_observer->exchangeEnded(ExchangeEnd::SendFailed);
         ReplyTimeoutMs = 500;
@@ -175,6 +178,7 @@ QCoro::Task<bool> Transaction::TransactCommand(std::uint16_t command, QByteArray
             break;
         if (chunk.isEmpty())
             continue;
+        m_lineActivity.start();
         if (m_observer)
             m_observer->bytesReceived(chunk);
         if (!tcp)

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -70,6 +72,10 @@ public:
     // Tells every byte of every exchange to a traffic recorder (nullptr: nobody listens).
     void setTrafficObserver(TrafficObserver *observer) { m_observer = observer; }
 
+    // Nanoseconds since the line was last busy here: the request written or a reply byte
+    // received. Pauses a reader relies on count from then.
+    qint64 quietNsecs() const { return m_lineActivity.isValid() ? m_lineActivity.nsecsElapsed() : std::numeric_limits<qint64>::max(); }
+
     int ReplyCount() const { return m_count; }
     const std::uint8_t *ReplyBuffer() const { return m_collector.data(); }
     std::uint8_t replyByte(int index) const;
@@ -85,6 +91,7 @@ signals:
 private:
     Link *m_link;
     ReplyCollector m_collector;
+    QElapsedTimer m_lineActivity;
     int m_count = 0;
     TrafficObserver *m_observer = nullptr;
 };

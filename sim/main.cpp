@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -298,6 +299,11 @@ int main(int argc, char *argv[])
         }
         announce(QStringLiteral("pty %1 %2").arg(frontEnd->link(), frontEnd->slavePath()));
         ptyFrontEnds.push_back(std::move(frontEnd));
+    }
+    if (options.upload.lineRate > 0) {
+        // Replies timed to a tenth of a millisecond: the kernel may otherwise add up to 50 us
+        // of slack to every timer wake-up.
+        ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     }
     announce(QStringLiteral("ready"));
 

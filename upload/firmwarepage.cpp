@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -111,6 +112,7 @@ public:
     explicit PageSink(FirmwarePage &page)
         : m_page(page)
     { }
+    ~PageSink() override { showProgress(); }
 
     QCoro::Task<> pause(int ms) override { return pauseMs(ms); }
     QCoro::Task<> yield() override { co_await QCoro::sleepFor(std::chrono::milliseconds(0)); }
@@ -126,18 +128,21 @@ public:
     }
     void pageDone(UploadPass pass, int page) override
     {
-        if (QProgressBar *bar = barOf(pass))
-            bar->setValue(page);
-        if (pass == UploadPass::Upload)
-            m_page.pnPage->setText(QString::number(page + 1));
+        // The bar and the page number follow at most ten times a second: drawing them after
+        // every page would cost the line more time than a page takes at high speed.
+        m_pending = Progress { pass, page };
+        if (!m_shown.isValid() || m_shown.elapsed() >= kProgressIntervalMs)
+            showProgress();
     }
     void passDone(UploadPass pass, int pages) override
     {
+        showProgress();
         if (QProgressBar *bar = barOf(pass))
             bar->setValue(pages);
     }
     void retried(UploadPass pass, const UploadCounters &counters) override
     {
+        showProgress();
         QLabel *panel = m_page.pnComm();
         if (!panel)
             return;
@@ -155,6 +160,24 @@ public:
     }
 
 private:
+    struct Progress {
+        UploadPass pass;
+        int page;
+    };
+    static constexpr int kProgressIntervalMs = 100;
+
+    void showProgress()
+    {
+        if (!m_pending)
+            return;
+        if (QProgressBar *bar = barOf(m_pending->pass))
+            bar->setValue(m_pending->page);
+        if (m_pending->pass == UploadPass::Upload)
+            m_page.pnPage->setText(QString::number(m_pending->page + 1));
+        m_pending.reset();
+        m_shown.start();
+    }
+
     QProgressBar *barOf(UploadPass pass) const
     {
         switch (pass) {
@@ -170,6 +193,8 @@ private:
     }
 
     FirmwarePage &m_page;
+    std::optional<Progress> m_pending;
+    QElapsedTimer m_shown;
 };
 
 FirmwarePage::FirmwarePage(CommandHost &host, QWidget *parent)

@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 #include "firmwareimage.h"
 #include "transaction.h"
 #include "uploadpayloads.h"
@@ -25,14 +27,14 @@ public:
         m_quiet.start();
     }
 
-    // A pause is the time the line stays quiet: it counts from the end of the last
-    // transaction (or the link's opening), so that the progress shown after a page takes
-    // nothing from the page rate. The line is never quiet for less than stated.
+    // A pause is the time the line stays quiet: it counts from the last byte that went over
+    // the line (or the link's opening), so that what is done with a reply takes nothing
+    // from the page rate. The line is never quiet for less than stated.
     QCoro::Task<> pause(int ms)
     {
         outcome.stats.pauseMs += ms;
         const qint64 until = qint64(ms) * 1000000;
-        for (qint64 left = until - m_quiet.nsecsElapsed(); left > 0; left = until - m_quiet.nsecsElapsed()) {
+        for (qint64 left = until - quietNsecs(); left > 0; left = until - quietNsecs()) {
             // Whole milliseconds through the window's timer, the last fraction by passes of
             // the event loop (a timer's resolution is a millisecond).
             if (left >= 1500000)
@@ -45,7 +47,6 @@ public:
     QCoro::Task<bool> send(std::uint16_t command, QByteArray payload)
     {
         const bool ok = co_await m_t.TransactCommand(command, std::move(payload));
-        m_quiet.restart();
         qint64 bytes = m_t.TxHexText.size() / 3;
         if (ok)
             bytes += m_t.RxHexText.size() / 3;
@@ -83,7 +84,10 @@ private:
     Transaction &m_t;
     UploadSink &m_sink;
     bool m_switched = false;
+    // Since the link was opened (or reopened at the high speed).
     QElapsedTimer m_quiet;
+
+    qint64 quietNsecs() const { return std::min(m_quiet.nsecsElapsed(), m_t.quietNsecs()); }
 };
 
 // Up to five empty 0x003D requests until one gets the 8-byte ready answer.
