@@ -41,25 +41,14 @@ private slots:
         QCOMPARE(t.text(211, English) + QStringLiteral(":"), QStringLiteral("Mode:"));
     }
 
-    void captionControlsExistOnBuiltPages()
+    void everyCaptionedControlExists()
     {
-        // Groups and pages whose controls are all built; rows belong to the last page or group
-        // named before them in the caption list.
-        // Groups as they are built, one line per part of the tool.
-        const QSet<QString> builtSections { "tsNet", "tsCom", "gbLedMode", "gbReaderAction", "tsCommand", "gbCommand", "gbID", "gbCOMM",
-            "gbDeviceName", "gbUtility", "gbCardType", "tsComm", "gbDisplaySet", "gbKeypad", "gbPinError", "gbClock", "gbDisplay",
-            "gbDisplayTitle", "gbShowMessage", "tsMessageStatus", "gbMessageAction", "gbAutoSend", "gbInterface", "gbCardTest",
-            "gbDIDONoNc", "gbDIDOTest" };
+        // Every control the caption list names is built, under that name.
         WindowFixture f;
         f.open();
-        QString section;
         QStringList missing;
         for (const CaptionAssignment &row : captionAssignments()) {
-            const bool head = row.control.startsWith(QLatin1String("ts")) || row.control.startsWith(QLatin1String("gb"));
-            if (head)
-                section = row.control;
-            const bool required = row.control.startsWith(QLatin1String("ts")) || builtSections.contains(section);
-            if (required && !f.window->findChild<QObject *>(row.control))
+            if (!f.window->findChild<QObject *>(row.control))
                 missing << row.control;
         }
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
