@@ -7,13 +7,28 @@
 #include <QPointer>
 #include <QTimer>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define Q3L_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define Q3L_LEAK_CHECKED 1
+#endif
+#ifdef Q3L_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace q3l {
 
 // Waits inside a coroutine for the first of several signals, or for a time-out. Every signal
 // is connected before the operation that may raise it starts, so one raised at once is not
 // missed. The coroutine is resumed from the event loop, never from inside the emitting
 // object, and only while the guard object lives: a wait whose owner is destroyed stays
-// suspended instead of running on into freed state.
+// suspended instead of running on into freed state. The guard (a link) lives as long as the
+// window or dialog that owns it, so in the program this happens only when it ends; a
+// suspended chain cannot be destroyed from outside, so it is left behind, and marked as such
+// for the leak checker of the sanitizer build.
 //
 //     SignalWait wait(3000, this);
 //     wait.on(socket, &QTcpSocket::connected, Connected).on(socket, &QObject::destroyed, Gone);
@@ -34,6 +49,8 @@ public:
         m_state->timeoutMs = timeoutMs;
         State *state = m_state.get();
         QObject::connect(&state->timer, &QTimer::timeout, &state->context, [state] { state->fire(TimedOut); });
+        if (guard)
+            QObject::connect(guard, &QObject::destroyed, &state->context, [state] { state->abandon(); });
     }
     SignalWait(const SignalWait &) = delete;
     SignalWait &operator=(const SignalWait &) = delete;
@@ -66,6 +83,7 @@ private:
         int timeoutMs = -1;
         int tag = TimedOut;
         bool fired = false;
+        bool resumed = false;
 
         void fire(int why)
         {
@@ -78,7 +96,25 @@ private:
                 return;
             const std::coroutine_handle<> resume = handle;
             QMetaObject::invokeMethod(
-                guard.data(), [resume] { resume.resume(); }, Qt::QueuedConnection);
+                guard.data(),
+                [this, resume] {
+                    resumed = true;
+                    resume.resume();
+                },
+                Qt::QueuedConnection);
+        }
+
+        // The guard is going: a resume already queued to it is dropped with it.
+        void abandon()
+        {
+            timer.stop();
+            fired = true;
+            if (!handle || resumed)
+                return;
+#ifdef Q3L_LEAK_CHECKED
+            // Everything the suspended chain holds is reachable from its innermost frame.
+            __lsan_ignore_object(handle.address());
+#endif
         }
     };
     std::unique_ptr<State> m_state;
