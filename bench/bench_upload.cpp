@@ -45,6 +45,8 @@ const Case kCases[] = {
     { "plain tcp, no emulation", true, 0, -1 },
     { "tcp at 115200", true, 115200, -1 },
     { "tcp at 921600", true, 921600, -1 },
+    { "plain pty, no emulation", false, 0, -1 },
+    { "pty at 115200", false, 115200, -1 },
     { "pty at 921600", false, 921600, -1 },
     { "pty 115200, Hi Speed 921600", false, 115200, 3 },
 };

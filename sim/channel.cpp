@@ -224,20 +224,29 @@ void Channel::armLineTimer()
 {
     if (m_timed.empty() || m_lineTimerFd < 0)
         return;
-    const auto since = m_timed.front().due.time_since_epoch();
+    const auto since = (m_timed.front().due - kWakeEarly).time_since_epoch();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
     itimerspec at {};
     at.it_value.tv_sec = seconds.count();
     at.it_value.tv_nsec = std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count();
-    if (at.it_value.tv_sec == 0 && at.it_value.tv_nsec == 0)
+    if (at.it_value.tv_sec <= 0 && at.it_value.tv_nsec <= 0) {
+        at.it_value.tv_sec = 0;
         at.it_value.tv_nsec = 1; // zero would disarm the timer
+    }
     ::timerfd_settime(m_lineTimerFd, TFD_TIMER_ABSTIME, &at, nullptr);
 }
 
 void Channel::releaseDue()
 {
-    const Clock::time_point now = Clock::now();
-    while (!m_timed.empty() && m_timed.front().due <= now) {
+    while (!m_timed.empty()) {
+        Clock::time_point now = Clock::now();
+        const Clock::time_point due = m_timed.front().due;
+        if (due > now) {
+            if (due - now > 2 * kWakeEarly)
+                break;
+            while ((now = Clock::now()) < due) {
+            }
+        }
         TimedReply head = std::move(m_timed.front());
         m_timed.pop_front();
         ++m_simulator.timedReplies;

@@ -60,6 +60,9 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    // The line timer wakes the simulator this much before a reply is due, and the rest is
+    // waited out busily: a wake-up is later and less exact than the line it emulates.
+    static constexpr std::chrono::microseconds kWakeEarly { 150 };
     // A reply held until the line rate lets it leave.
     struct TimedReply {
         Clock::time_point due;
