@@ -1,5 +1,7 @@
 #include "wiegandpage.h"
 
+#include <QPointer>
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -170,61 +172,77 @@ QCoro::Task<> WiegandPage::btnWieCardClick()
     btnWieCard->setText(m_host.Text(kTextCancelRead));
     m_testRunning = true;
 
-    if (!co_await m_host.BeginCommand()) {
-        m_host.ReportOpenError();
-    } else {
-        co_await pauseMs(200);
-        m_host.HoldLink();
-        Transaction &t = m_host.transaction();
-        bool answered = false;
-        while (m_testRunning && !m_host.CloseRequested()) {
-            bringToFront(this);
-            const int hold = static_cast<int>(parseNumber(edWieTestDelay->text(), 0, 65535).value_or(kFallbackHoldPasses));
-            if (counters.OutputHoldPasses > 0) {
-                --counters.OutputHoldPasses;
-                if (counters.OutputHoldPasses == 0) {
-                    for (QCheckBox *box : chkWieDo)
-                        box->setChecked(false);
-                }
+    QPointer<WiegandPage> alive(this);
+    const auto finish = [this] {
+        btnWieCard->setText(m_host.Text(kTextAutoRead));
+        m_testRunning = false;
+        setLinkControlsEnabled(true);
+    };
+    switch (co_await beginHeldLoop(m_host, alive.data(), 200)) {
+    case HeldLoopStart::Gone:
+        co_return;
+    case HeldLoopStart::OpenFailed:
+        finish();
+        co_return;
+    case HeldLoopStart::Held:
+        break;
+    }
+    Transaction &t = m_host.transaction();
+    bool answered = false;
+    while (m_testRunning && !m_host.CloseRequested()) {
+        bringToFront(this);
+        const int hold = static_cast<int>(parseNumber(edWieTestDelay->text(), 0, 65535).value_or(kFallbackHoldPasses));
+        if (counters.OutputHoldPasses > 0) {
+            --counters.OutputHoldPasses;
+            if (counters.OutputHoldPasses == 0) {
+                for (QCheckBox *box : chkWieDo)
+                    box->setChecked(false);
             }
-            co_await pauseMs(kPassPauseMs);
-            const bool ok = co_await t.TransactCommand(kCmdWiePoll, QByteArray());
-            bool readShown = false;
-            if (ok && t.ReplyCount() > kPollStatusAbove) {
-                answered = true;
+        }
+        co_await pauseMs(kPassPauseMs);
+        if (!alive)
+            co_return;
+        const bool ok = co_await t.TransactCommand(kCmdWiePoll, QByteArray());
+        if (!alive)
+            co_return;
+        bool readShown = false;
+        if (ok && t.ReplyCount() > kPollStatusAbove) {
+            answered = true;
+            paintPanels(kSkyBlue);
+            if (const auto read = decodePollRead(t.ReplyBuffer(), t.ReplyCount())) {
+                readShown = true;
                 paintPanels(kSkyBlue);
-                if (const auto read = decodePollRead(t.ReplyBuffer(), t.ReplyCount())) {
-                    readShown = true;
-                    paintPanels(kSkyBlue);
-                    if (read->panel >= 0) {
-                        setPanelColor(pnWieCard[read->panel], kReadYellow);
-                        pnWieCard[read->panel]->setText(read->text);
-                        const quint8 pulse = chkWieDoTest->isChecked() ? pulsedOutputs(read->panel, m_host.identity().DeviceIoCount) : 0;
-                        if (pulse != 0) {
-                            for (int k = 0; k < 4; ++k) {
-                                if (pulse & (1U << k))
-                                    chkWieDo[k]->setChecked(true);
-                            }
-                            counters.OutputHoldPasses = hold;
+                if (read->panel >= 0) {
+                    setPanelColor(pnWieCard[read->panel], kReadYellow);
+                    pnWieCard[read->panel]->setText(read->text);
+                    const quint8 pulse = chkWieDoTest->isChecked() ? pulsedOutputs(read->panel, m_host.identity().DeviceIoCount) : 0;
+                    if (pulse != 0) {
+                        for (int k = 0; k < 4; ++k) {
+                            if (pulse & (1U << k))
+                                chkWieDo[k]->setChecked(true);
                         }
+                        counters.OutputHoldPasses = hold;
                     }
                 }
             }
-            if (counters.DoChangeCounter > 0) {
-                counters.DoChangeCounter = 0;
-                co_await t.TransactCommand(kCmdWieOutputs, wieOutputsPayload(outputMask()));
-            }
-            if (readShown)
-                co_await pauseMs(kAfterReadPauseMs);
         }
-        if (answered)
-            m_host.CommandSucceeded();
-        else
-            m_host.CommandFailed();
+        if (counters.DoChangeCounter > 0) {
+            counters.DoChangeCounter = 0;
+            co_await t.TransactCommand(kCmdWieOutputs, wieOutputsPayload(outputMask()));
+            if (!alive)
+                co_return;
+        }
+        if (readShown) {
+            co_await pauseMs(kAfterReadPauseMs);
+            if (!alive)
+                co_return;
+        }
     }
-    btnWieCard->setText(m_host.Text(kTextAutoRead));
-    m_testRunning = false;
-    setLinkControlsEnabled(true);
+    if (answered)
+        m_host.CommandSucceeded();
+    else
+        m_host.CommandFailed();
+    finish();
 }
 
 } // namespace q3l

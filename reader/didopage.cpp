@@ -314,19 +314,17 @@ QCoro::Task<> DidoPage::btnTestDIDOClick()
         showTestCaption();
         lockForTest(false);
     };
-    if (!co_await m_host.BeginCommand()) {
-        if (!alive)
-            co_return;
-        m_host.ReportOpenError();
-        finish();
-        co_return;
-    }
-    co_await pauseMs(200);
-    if (!alive)
-        co_return;
     // The window stays usable so that this button can stop the test; every other command is
     // refused until the final wrapper.
-    m_host.HoldLink();
+    switch (co_await beginHeldLoop(m_host, alive.data(), 200)) {
+    case HeldLoopStart::Gone:
+        co_return;
+    case HeldLoopStart::OpenFailed:
+        finish();
+        co_return;
+    case HeldLoopStart::Held:
+        break;
+    }
     Transaction &t = m_host.transaction();
     while (m_testRunning && !m_host.CloseRequested()) {
         bringToFront(this);

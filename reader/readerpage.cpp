@@ -411,19 +411,17 @@ QCoro::Task<> ReaderPage::btnAutoReadClick()
         btnAutoRead->setText(m_host.Text(298));
         lockForRead(false);
     };
-    if (!co_await m_host.BeginCommand()) {
-        if (!alive)
-            co_return;
-        m_host.ReportOpenError();
-        finish();
-        co_return;
-    }
-    co_await pauseMs(200);
-    if (!alive)
-        co_return;
     // The window stays usable so that this button can stop the loop; every other command is
     // refused until the final wrapper.
-    m_host.HoldLink();
+    switch (co_await beginHeldLoop(m_host, alive.data(), 200)) {
+    case HeldLoopStart::Gone:
+        co_return;
+    case HeldLoopStart::OpenFailed:
+        finish();
+        co_return;
+    case HeldLoopStart::Held:
+        break;
+    }
     Transaction &t = m_host.transaction();
     auto *chkWieDoTest = m_host.control<QCheckBox>(QStringLiteral("chkWieDoTest"));
     while (m_reading && !m_host.CloseRequested()) {

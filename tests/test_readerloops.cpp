@@ -424,7 +424,7 @@ private slots:
     {
         QTest::addColumn<QString>("loop");
         QTest::addColumn<QString>("waitingIn");
-        for (const char *loop : { "btnTestDIDO", "btnAutoRead" }) {
+        for (const char *loop : { "btnTestDIDO", "btnAutoRead", "btnWieCard" }) {
             QTest::addRow("%s, in the pause", loop) << loop << "pause";
             QTest::addRow("%s, in the transaction", loop) << loop << "transaction";
         }

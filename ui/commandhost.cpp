@@ -146,6 +146,21 @@ bool FieldReader::refused()
     return true;
 }
 
+QCoro::Task<HeldLoopStart> beginHeldLoop(CommandHost &host, QPointer<QObject> owner, int pauseBeforeMs)
+{
+    if (!co_await host.BeginCommand()) {
+        if (!owner)
+            co_return HeldLoopStart::Gone;
+        host.ReportOpenError();
+        co_return HeldLoopStart::OpenFailed;
+    }
+    co_await pauseMs(pauseBeforeMs);
+    if (!owner)
+        co_return HeldLoopStart::Gone;
+    host.HoldLink();
+    co_return HeldLoopStart::Held;
+}
+
 QCoro::Task<bool> runCommand(CommandHost &host, Command command, ReplyCheck check)
 {
     if (!co_await host.BeginCommand()) {

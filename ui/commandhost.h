@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include <QPointer>
 #include <QString>
 
 #include <QCoroTask>
@@ -113,6 +114,13 @@ public:
 // The pause between opening the link and a request, between pages and between retries: a
 // minimum the reader relies on, so it never ends early.
 QCoro::Task<> pauseMs(int ms);
+
+// The start of a loop that holds the link until it ends (a test or polling loop):
+// BeginCommand, with a failure to open reported; the pause before the first request;
+// HoldLink. Gone: the page that runs the loop was destroyed meanwhile, and nothing of it or
+// of the window may be touched.
+enum class HeldLoopStart { Held, OpenFailed, Gone };
+QCoro::Task<HeldLoopStart> beginHeldLoop(CommandHost &host, QPointer<QObject> owner, int pauseBeforeMs);
 
 // Reads typed values for one handler. Each read refuses a value that does not convert; the
 // first refusal is kept and every later read is skipped. After the reads, refused() reports
